@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Test controls of the platform layer's own state. They live in the platform
+// library, so the module and a test see the same values.
+namespace platform {
+namespace testing {
+
+void setHomeFolder(const QString& folder); // empty: back to $AMBREL_HOME / default
+QString homeFolderOverride();
+
+void setLanguage(const QString& language); // default "zh_CN"
+void setVldTurnedOn(bool on);              // default false
+
+// Folder where qlx::loadPluginModule looks for plug-ins; empty: the default.
+void setPluginFolder(const QString& folder);
+
+// Makes KCoreApplication::instance() answer null, for "no application" paths.
+void setApplicationAvailable(bool available);
+
+} // namespace testing
+} // namespace platform

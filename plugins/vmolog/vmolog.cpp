@@ -1,0 +1,186 @@
+// The run-time logging library: printf-style lines into its own file,
+// "$VMOLOG_FILE", else "$AMBREL_HOME/log/vmolog.log", else "~/.ambrel/log/vmolog.log".
+// Levels 1 (error) to 4 (debug) are written up to "$VMOLOG_LEVEL" (default 4).
+
+#include "msvcwideformat.h"
+#include "vmolog/vmologapi.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <cwchar>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#define VMOLOG_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+std::mutex g_mutex;
+std::wstring g_logName = L"vmolog";
+int g_maxLevel = -1; // set by explicitDefineLogLevel
+
+int maxLevel()
+{
+    if (g_maxLevel >= 0)
+        return g_maxLevel;
+    const char* env = std::getenv("VMOLOG_LEVEL");
+    return env && *env ? std::atoi(env) : 4;
+}
+
+std::string logFilePath()
+{
+    if (const char* file = std::getenv("VMOLOG_FILE"); file && *file)
+        return file;
+    std::string home;
+    if (const char* ambrelHome = std::getenv("AMBREL_HOME"); ambrelHome && *ambrelHome)
+        home = ambrelHome;
+    else if (const char* userHome = std::getenv("HOME"); userHome && *userHome)
+        home = std::string(userHome) + "/.ambrel";
+    else
+        home = "/tmp";
+    return home + "/log/vmolog.log";
+}
+
+void makeParentFolders(const std::string& path)
+{
+    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1))
+        ::mkdir(path.substr(0, pos).c_str(), 0755);
+}
+
+std::string toUtf8(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t wc : text) {
+        auto c = static_cast<unsigned long>(wc);
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::wstring formatWide(const std::wstring& format, va_list args)
+{
+    std::vector<wchar_t> buffer(512);
+    for (;;) {
+        va_list copy;
+        va_copy(copy, args);
+        const int written = std::vswprintf(buffer.data(), buffer.size(), format.c_str(), copy);
+        va_end(copy);
+        if (written >= 0)
+            return std::wstring(buffer.data(), size_t(written));
+        if (buffer.size() >= (1u << 20))
+            return L"<line too long or bad format>";
+        buffer.resize(buffer.size() * 4);
+    }
+}
+
+void appendLine(int level, const char* file, int line, const char* function, const wchar_t* tag,
+                const std::string& utf8Message)
+{
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+
+    std::string text = std::string(stamp) + " [" + std::to_string(level) + "] [" +
+                       toUtf8(tag ? tag : L"") + "] " + (file && *file ? file : "") + ":" +
+                       std::to_string(line) + " " + (function ? function : "") + " " +
+                       utf8Message + "\n";
+
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const std::string path = logFilePath();
+    makeParentFolders(path);
+    if (std::FILE* out = std::fopen(path.c_str(), "a")) {
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+    }
+}
+
+} // namespace
+
+VMOLOG_EXPORT void explicitDefineLogName(const wchar_t* name)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_logName = name ? name : L"";
+}
+
+VMOLOG_EXPORT void explicitDefineLogMode(int) {}
+
+VMOLOG_EXPORT void explicitDefineLogLevel(int level)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_maxLevel = level;
+}
+
+VMOLOG_EXPORT void explicitDefineProductNameForLogPath(const wchar_t*) {}
+
+VMOLOG_EXPORT void onAboutToQuit() {}
+
+VMOLOG_EXPORT int getVmoLogSavePath(wchar_t* buffer, int bufferChars)
+{
+    const std::string path = logFilePath();
+    if (!buffer || bufferChars <= int(path.size()))
+        return int(path.size()) + 1;
+    std::mbstowcs(buffer, path.c_str(), size_t(bufferChars));
+    return int(path.size());
+}
+
+VMOLOG_EXPORT bool canWrite(int level)
+{
+    return level >= 1 && level <= maxLevel();
+}
+
+VMOLOG_EXPORT void writeMsg(int level, const wchar_t* tag, const wchar_t* text)
+{
+    if (canWrite(level))
+        appendLine(level, "", 0, "", tag, toUtf8(text ? text : L""));
+}
+
+VMOLOG_EXPORT void writeMsgFmt(int level, const char* file, int line, const char* function,
+                               const wchar_t* tag, const char* format, va_list args)
+{
+    if (!canWrite(level) || !format)
+        return;
+    std::vector<char> buffer(1024);
+    va_list copy;
+    va_copy(copy, args);
+    const int needed = std::vsnprintf(buffer.data(), buffer.size(), format, copy);
+    va_end(copy);
+    if (needed < 0)
+        return;
+    if (size_t(needed) >= buffer.size()) {
+        buffer.resize(size_t(needed) + 1);
+        va_copy(copy, args);
+        std::vsnprintf(buffer.data(), buffer.size(), format, copy);
+        va_end(copy);
+    }
+    appendLine(level, file, line, function, tag, std::string(buffer.data()));
+}
+
+VMOLOG_EXPORT void writeMsgFmtW(int level, const char* file, int line, const char* function,
+                                const wchar_t* tag, const wchar_t* format, va_list args)
+{
+    if (!canWrite(level) || !format)
+        return;
+    appendLine(level, file, line, function, tag,
+               toUtf8(formatWide(msvcToPosixWideFormat(format), args)));
+}

@@ -1,0 +1,93 @@
+#include "core/logline.h"
+
+#include "support/ambreltest.h"
+#include "support/logcapture.h"
+
+#include "vmolite/kxloggerlite.h"
+
+#include <QFile>
+
+using namespace testsupport;
+
+namespace {
+
+struct LogLineCase
+{
+    const char* name;
+    const char* message;
+    std::vector<std::pair<const char*, QString>> pairs;
+    QString expected;
+};
+
+class LogLineFormat : public AmbrelTest, public ::testing::WithParamInterface<LogLineCase>
+{
+};
+
+TEST_P(LogLineFormat, TextIsBracketedNameMessageAndPairs)
+{
+    const LogLineCase& c = GetParam();
+    {
+        LogLine line(KxLoggerLite::Info(), L"ambrel", "AmbrelMgr::init", c.message);
+        for (const auto& pair : c.pairs)
+            line.addPair(pair.first, pair.second);
+    }
+    EXPECT_TRUE(logHasLine(c.expected, QStringLiteral("info"), QStringLiteral("ambrel")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogLineFormat,
+    ::testing::Values(
+        LogLineCase{"NoPairs", "ui resource path.", {}, QStringLiteral("[AmbrelMgr::init] ui resource path.")},
+        LogLineCase{"OnePair",
+                    "ui resource path.",
+                    {{"resPath", QStringLiteral("/opt/pack")}},
+                    QStringLiteral("[AmbrelMgr::init] ui resource path. resPath: /opt/pack")},
+        LogLineCase{"TwoPairs",
+                    "msg",
+                    {{"k1", QStringLiteral("v1")}, {"k2", QStringLiteral("v2")}},
+                    QStringLiteral("[AmbrelMgr::init] msg k1: v1, k2: v2")},
+        LogLineCase{"EmptyMessageOnePair",
+                    "",
+                    {{"k", QStringLiteral("v")}},
+                    QStringLiteral("[AmbrelMgr::init]  k: v")},
+        LogLineCase{"EmptyValue", "m", {{"k", QString()}}, QStringLiteral("[AmbrelMgr::init] m k: ")},
+        LogLineCase{"Latin1Message", "caf\xE9", {}, QStringLiteral("[AmbrelMgr::init] caf\u00e9")}),
+    [](const ::testing::TestParamInfo<LogLineCase>& info) { return std::string(info.param.name); });
+
+class LogLineSink : public AmbrelTest
+{
+};
+
+TEST_F(LogLineSink, QStringMessageKeepsWideCharacters)
+{
+    LogLine(KxLoggerLite::Warning(), L"fendral", "K::f", QStringLiteral("\u4e2d\u6587 %1").arg(3))
+        .addPair("key", QStringLiteral("\u503c"));
+    EXPECT_TRUE(logHasLine(QStringLiteral("[K::f] \u4e2d\u6587 3 key: \u503c"), QStringLiteral("warning"),
+                           QStringLiteral("fendral")));
+}
+
+TEST_F(LogLineSink, LevelsAndTagsReachTheLoggerUnchanged)
+{
+    AMBREL_LOG(Info, "a");
+    AMBREL_LOG(Warning, "b");
+    FENDRAL_LOG(Error, "c");
+    const auto lines = capturedLog();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].level, QStringLiteral("info"));
+    EXPECT_EQ(lines[1].level, QStringLiteral("warning"));
+    EXPECT_EQ(lines[2].level, QStringLiteral("error"));
+    EXPECT_EQ(lines[0].tag, QStringLiteral("ambrel"));
+    EXPECT_EQ(lines[2].tag, QStringLiteral("fendral"));
+}
+
+TEST_F(LogLineSink, LineIsWrittenToTheLogFileUnderHome)
+{
+    AMBREL_LOG(Info, "to the file").addPair("n", QString::number(7));
+    QFile file(KxLoggerLite::logFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("[info] [ambrel] [LogLineSink_LineIsWrittenToTheLogFileUnderHome_Test::"
+                                        "TestBody] to the file n: 7"));
+    EXPECT_TRUE(file.fileName().startsWith(homePath()));
+}
+
+} // namespace

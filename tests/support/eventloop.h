@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+namespace testsupport {
+
+// One exec()/quit() cycle of the application: aboutToQuit is emitted once.
+void runQuitCycle();
+
+// Runs the event loop until `done` answers true or `timeoutMs` passed.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Runs the event loop for `ms` milliseconds.
+void processEventsFor(int ms);
+
+} // namespace testsupport

@@ -1,0 +1,26 @@
+// Test main: a headless KCoreApplication, a process-wide temporary home folder,
+// and the logger's capture turned on.
+
+#include "host/kcoreapplication.h"
+#include "testing/logcapturestore.h"
+
+#include <gmock/gmock.h>
+
+#include <QTemporaryDir>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QTemporaryDir processHome;
+    qputenv("AMBREL_HOME", QFile::encodeName(processHome.path()));
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(processHome.path()));
+
+    platform::testing::LogCaptureStore::instance().setEnabled(true);
+
+    ::testing::InitGoogleMock(&argc, argv);
+    KCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
