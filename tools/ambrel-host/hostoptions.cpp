@@ -1,6 +1,7 @@
 #include "hostoptions.h"
 
-#include <QCommandLineParser>
+#include "hostcommand.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -26,20 +27,24 @@ QString defaultRespack()
     return QStringLiteral(AMBREL_BUILD_RESPACK_DIR);
 }
 
+QString commandList()
+{
+    QString text = QStringLiteral("Sample host of the ambrel module.\n\nCommands:\n");
+    for (const HostCommand* command : HostCommand::all())
+        text += QStringLiteral("  %1  %2\n").arg(command->name, -8).arg(command->summary);
+    return text;
+}
+
 } // namespace
 
-HostOptions HostOptions::parse(const QCoreApplication& app)
+void HostOptions::parse(const QCoreApplication& app)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Sample host of the ambrel module.\n\nCommands:\n"
-        "  init    load the module, call InitModule and list its exports (default)"));
+    parser.setApplicationDescription(commandList());
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do (see above)."),
                                  QStringLiteral("[command] [args...]"));
-    const QCommandLineOption moduleOption(QStringLiteral("module"),
-                                          QStringLiteral("Path of libambrel.so."), QStringLiteral("PATH"),
-                                          defaultModulePath());
+    const QCommandLineOption moduleOption(QStringLiteral("module"), QStringLiteral("Path of libambrel.so."),
+                                          QStringLiteral("PATH"), defaultModulePath());
     const QCommandLineOption homeOption(QStringLiteral("home"),
                                         QStringLiteral("The suite's per-user folder (logs, settings)."),
                                         QStringLiteral("DIR"));
@@ -47,14 +52,22 @@ HostOptions HostOptions::parse(const QCoreApplication& app)
                                            QStringLiteral("The module's resource pack folder."),
                                            QStringLiteral("DIR"), defaultRespack());
     parser.addOptions({moduleOption, homeOption, respackOption});
+    QStringList known = {moduleOption.names().first(), homeOption.names().first(),
+                         respackOption.names().first()};
+    for (const HostCommand* command : HostCommand::all()) {
+        for (const QCommandLineOption& option : command->options) {
+            if (!known.contains(option.names().first())) {
+                known << option.names().first();
+                parser.addOption(option);
+            }
+        }
+    }
     parser.process(app);
 
-    HostOptions options;
     const QStringList positional = parser.positionalArguments();
-    options.command = positional.isEmpty() ? QStringLiteral("init") : positional.first();
-    options.arguments = positional.mid(1);
-    options.modulePath = parser.value(moduleOption);
-    options.home = parser.value(homeOption);
-    options.respack = parser.value(respackOption);
-    return options;
+    command = positional.isEmpty() ? QStringLiteral("init") : positional.first();
+    arguments = positional.mid(1);
+    modulePath = parser.value(moduleOption);
+    home = parser.value(homeOption);
+    respack = parser.value(respackOption);
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "modulebinding.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+#include <QTextStream>
+
+// What a sub-command works with: the loaded module, the parsed command line
+// and the output streams.
+class HostContext
+{
+public:
+    HostContext(ModuleBinding& module, QCommandLineParser& parser, QStringList arguments);
+
+    ModuleBinding& module;
+    QCommandLineParser& parser;
+    QStringList arguments; // positional arguments after the command name
+
+    QTextStream& out();
+    QTextStream& err();
+
+    // Calls InitModule with the module's folder, once.
+    void initModule();
+
+private:
+    QTextStream m_out;
+    QTextStream m_err;
+    bool m_initialised = false;
+};
