@@ -1,9 +1,21 @@
 #include "host/kcoreapplication.h"
 
+#include "rimdol/kaccountsdkproxy.h"
 #include "testing/platformstore.h"
+
+#include <QPointer>
+
+using platform::testing::PlatformStore;
+
+class KCoreApplication::Private
+{
+public:
+    QPointer<rimdol::KAccountSdkProxy> accountSdk;
+};
 
 KCoreApplication::KCoreApplication(int& argc, char** argv)
     : QApplication(argc, argv)
+    , d(std::make_unique<Private>())
 {
 }
 
@@ -11,8 +23,16 @@ KCoreApplication::~KCoreApplication() = default;
 
 KCoreApplication* KCoreApplication::instance()
 {
-    using platform::testing::PlatformStore;
     if (!PlatformStore::instance().value(PlatformStore::ApplicationAvailable, true).toBool())
         return nullptr;
     return qobject_cast<KCoreApplication*>(QCoreApplication::instance());
+}
+
+rimdol::KAccountSdkProxy* KCoreApplication::getAccountSDK()
+{
+    if (!PlatformStore::instance().value(PlatformStore::AccountSdkAvailable, true).toBool())
+        return nullptr;
+    if (!d->accountSdk)
+        d->accountSdk = new rimdol::KAccountSdkProxy(this);
+    return d->accountSdk;
 }

@@ -2,8 +2,15 @@
 
 #include <QApplication>
 
+#include <memory>
+
+namespace rimdol {
+class KAccountSdkProxy;
+}
+
 // The host's application object. The module reaches the host's services
-// through it; instance() is null when there is none (or a test says so).
+// through it; instance() is null when there is none (or a test says so), and
+// each service accessor is null when a test switches that service off.
 class KCoreApplication : public QApplication
 {
     Q_OBJECT
@@ -13,4 +20,10 @@ public:
     ~KCoreApplication() override;
 
     static KCoreApplication* instance();
+
+    rimdol::KAccountSdkProxy* getAccountSDK();
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
 };

@@ -18,6 +18,12 @@ public:
         PluginFolder,
         ApplicationAvailable,
         ExecutablePath,
+        AccountSdkAvailable,
+        AccountServiceAvailable,
+        AccountSignerAvailable,
+        AccountCookiesAvailable,
+        AccountSignSucceeds,
+        AccountCookies,
     };
 
     static PlatformStore& instance();

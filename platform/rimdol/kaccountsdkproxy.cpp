@@ -1,0 +1,188 @@
+#include "rimdol/kaccountsdkproxy.h"
+
+#include "rimdol/iaccount.h"
+#include "rimdol/iaccountservice.h"
+#include "rimdol/icookieprovider.h"
+#include "rimdol/irequestsigner.h"
+#include "testing/accounttesting.h"
+#include "testing/platformstore.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QHash>
+#include <QMessageAuthenticationCode>
+#include <QMetaMethod>
+#include <QUuid>
+
+namespace rimdol {
+
+namespace {
+
+using platform::testing::PlatformStore;
+
+bool storeFlag(PlatformStore::Key key)
+{
+    return PlatformStore::instance().value(key, true).toBool();
+}
+
+const char kSessionCookie[] = "ambrel_session";
+
+} // namespace
+
+class KAccountSdkProxy::Private : public IAccount, public IAccountService, public IRequestSigner, public ICookieProvider
+{
+public:
+    UserInfo info;
+    bool logined = false;
+    QByteArray signKey = QUuid::createUuid().toByteArray();
+    QHash<QString, QMetaObject::Connection> loginReceivers;
+    QHash<QString, QMetaObject::Connection> userReceivers;
+    QList<QVariantMap> loginRequests;
+    QList<QVariantMap> logoutRequests;
+
+    UserInfo userInfo() const override { return info; }
+    bool isLogined() const override { return logined; }
+    QString userId() const override { return info.userId; }
+
+    IRequestSigner* signer() override { return storeFlag(PlatformStore::AccountSignerAvailable) ? this : nullptr; }
+    ICookieProvider* cookies() override
+    {
+        return storeFlag(PlatformStore::AccountCookiesAvailable) ? this : nullptr;
+    }
+
+    bool sign(QVariantMap& headers, const QString& method, const QUrl& url) override
+    {
+        if (!storeFlag(PlatformStore::AccountSignSucceeds))
+            return false;
+        const QString date = QDateTime::currentDateTimeUtc().toString(Qt::RFC2822Date);
+        const QByteArray message = (method + QLatin1Char('\n') + url.toString() + QLatin1Char('\n') + date).toUtf8();
+        headers.insert(QStringLiteral("X-Auth-Date"), date);
+        headers.insert(QStringLiteral("X-Auth-Signature"),
+                       QString::fromLatin1(
+                           QMessageAuthenticationCode::hash(message, signKey, QCryptographicHash::Sha256).toHex()));
+        return true;
+    }
+
+    void cookiesForUrl(QList<QNetworkCookie>& list, const QUrl& url) override
+    {
+        const QVariant scripted = PlatformStore::instance().value(PlatformStore::AccountCookies);
+        if (scripted.isValid()) {
+            list = scripted.value<QList<QNetworkCookie>>();
+            return;
+        }
+        if (!logined || info.userId.isEmpty())
+            return;
+        QNetworkCookie session(kSessionCookie, QCryptographicHash::hash(signKey + info.userId.toUtf8(),
+                                                                         QCryptographicHash::Sha256)
+                                                   .toHex());
+        session.setDomain(url.host());
+        list.append(session);
+    }
+
+    bool registerReceiver(KAccountSdkProxy* proxy, QHash<QString, QMetaObject::Connection>& table,
+                          const char* signal, const QString& name, const QObject* receiver, const char* slot)
+    {
+        if (!receiver || !slot)
+            return false;
+        QObject::disconnect(table.take(name));
+        const QMetaObject::Connection connection = QObject::connect(proxy, signal, receiver, slot);
+        if (!connection)
+            return false;
+        table.insert(name, connection);
+        return true;
+    }
+};
+
+KAccountSdkProxy::KAccountSdkProxy(QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{
+    qRegisterMetaType<QList<rimdol::PrivilegeChangeInfo>>();
+}
+
+KAccountSdkProxy::~KAccountSdkProxy() = default;
+
+IAccount* KAccountSdkProxy::getAccount(const QString& name)
+{
+    if (!name.isEmpty() || d->info.userId.isEmpty())
+        return nullptr;
+    return d.get();
+}
+
+IAccountService* KAccountSdkProxy::getAccountService()
+{
+    return storeFlag(PlatformStore::AccountServiceAvailable) ? d.get() : nullptr;
+}
+
+bool KAccountSdkProxy::login(const QVariantMap& params)
+{
+    d->loginRequests.append(params);
+    return true;
+}
+
+bool KAccountSdkProxy::logout(const QVariantMap& params)
+{
+    d->logoutRequests.append(params);
+    return true;
+}
+
+bool KAccountSdkProxy::connectToLoginInfoChanged(const QString& name, const QObject* receiver, const char* slot)
+{
+    return d->registerReceiver(this, d->loginReceivers, SIGNAL(loginInfoChanged()), name, receiver, slot);
+}
+
+bool KAccountSdkProxy::connectToUserInfoChanged(const QString& name, const QObject* receiver, const char* slot)
+{
+    return d->registerReceiver(this, d->userReceivers, SIGNAL(userInfoChanged()), name, receiver, slot);
+}
+
+void KAccountSdkProxy::signIn(const QString& userId, const QString& nickName, bool company,
+                              const QString& avatarFile)
+{
+    d->info = UserInfo{userId, nickName, avatarFile, company};
+    d->logined = !userId.isEmpty();
+    Q_EMIT loginInfoChanged();
+    Q_EMIT userInfoChanged();
+}
+
+void KAccountSdkProxy::signOut()
+{
+    d->info = UserInfo();
+    d->logined = false;
+    Q_EMIT loginInfoChanged();
+    Q_EMIT userInfoChanged();
+}
+
+void KAccountSdkProxy::setKnownUserNotLogined(const QString& userId)
+{
+    d->info = UserInfo{userId, QString(), QString(), false};
+    d->logined = false;
+    Q_EMIT loginInfoChanged();
+    Q_EMIT userInfoChanged();
+}
+
+void KAccountSdkProxy::changeUserInfo(const QString& nickName, const QString& avatarFile)
+{
+    d->info.nickName = nickName;
+    d->info.avatarFile = avatarFile;
+    Q_EMIT userInfoChanged();
+}
+
+void KAccountSdkProxy::changePrivileges(const QList<PrivilegeChangeInfo>& before,
+                                        const QList<PrivilegeChangeInfo>& after)
+{
+    Q_EMIT privilegeInfoChangedWithDetail(before, after);
+    Q_EMIT privilegeInfoReady();
+}
+
+QList<QVariantMap> KAccountSdkProxy::loginRequests() const
+{
+    return d->loginRequests;
+}
+
+QList<QVariantMap> KAccountSdkProxy::logoutRequests() const
+{
+    return d->logoutRequests;
+}
+
+} // namespace rimdol
