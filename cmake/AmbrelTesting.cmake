@@ -6,6 +6,7 @@ function(ambrel_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ambrel_test_support Qt5::Core Qt5::Widgets Qt5::Test ${ARG_LIBS})
+  ambrel_autogen_tracks_sources(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -1,5 +1,8 @@
 #include "ambrel/ambrelexports.h"
 
+#include "core/ambrelmgr.h"
+#include "core/handlers/khandlergetter.h"
+
 // Entry points of the module. Loading the library starts nothing; the work
 // begins with the first call.
 
@@ -7,12 +10,13 @@ extern "C" {
 
 void InitModule(const QString& path)
 {
-    Q_UNUSED(path);
+    AmbrelMgr::instance()->init(path);
 }
 
 Ambrel::IKHandlerGetter* createHandlerGetter()
 {
-    return nullptr;
+    KHandlerGetter* getter = AmbrelMgr::instance()->handlerGetter();
+    return getter ? static_cast<Ambrel::IKHandlerGetter*>(getter) : nullptr;
 }
 
 oppanel::IAppOperationPanelMgr* GetAppOperationPanelMgr()

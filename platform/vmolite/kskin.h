@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// The application's skin: its name, its change signal and the theme
+// sub-packages that modules add to it.
+class KSkin : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct SubPackage
+    {
+        QString name;
+        QString path;
+        QString extra;
+    };
+
+    explicit KSkin(QObject* parent = nullptr);
+    ~KSkin() override;
+
+    QString skinName() const;
+    // Changes the skin and emits skinChanged.
+    void setSkinName(const QString& name);
+
+    void addSubPackage(const QString& name, const QString& path, const QString& extra);
+    QList<SubPackage> subPackages() const;
+
+Q_SIGNALS:
+    void skinChanged();
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};

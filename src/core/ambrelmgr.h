@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class KSkin;
+class KHandlerGetter;
+class KNorvaneConfig;
+class KPrivilegeConfigMgr;
+class KControllerGetter;
+class INetworkManager;
+namespace norvaneservice {
+class KNorvaneServiceImp;
+}
+
+// The module manager: one per process, behind the four exports. It owns the
+// module and resource-pack folders, registers the module's resources,
+// translation and theme, relays the skin's change signal, holds the older
+// operations client and the network manager, and makes the other services
+// on first use.
+class AmbrelMgr : public QObject
+{
+    Q_OBJECT
+
+public:
+    static AmbrelMgr* instance();
+
+    void init(const QString& path);
+
+    QString modulePath() const;
+    QString resPackPath() const;
+    KSkin* skin() const;
+
+    KHandlerGetter* handlerGetter();
+    KPrivilegeConfigMgr* privilegeConfigMgr();
+    norvaneservice::KNorvaneServiceImp* norvaneService();
+    KControllerGetter* controllerGetter();
+
+    KNorvaneConfig* norvaneConfig() const;
+    // Shared with its users; released through the plug-in, never deleted.
+    std::shared_ptr<INetworkManager> networkManager() const;
+
+Q_SIGNALS:
+    void skinChanged();
+
+private Q_SLOTS:
+    void destroy();
+
+private:
+    AmbrelMgr();
+    ~AmbrelMgr() override;
+
+    KSkin* initSkin();
+    void initTranslator();
+    void registerResource();
+    QString resourceFile() const;
+
+    class Private;
+    std::unique_ptr<Private> d;
+    KNorvaneConfig* m_norvaneConfig = nullptr; // child; made by the constructor
+    QPointer<KHandlerGetter> m_handlerGetter;
+    QPointer<KPrivilegeConfigMgr> m_privilegeConfigMgr;
+    QPointer<norvaneservice::KNorvaneServiceImp> m_norvaneService;
+    QPointer<KControllerGetter> m_controllerGetter;
+    std::shared_ptr<INetworkManager> m_networkManager;
+};

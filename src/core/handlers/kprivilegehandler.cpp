@@ -1,0 +1,8 @@
+#include "core/handlers/kprivilegehandler.h"
+
+KPrivilegeHandler::KPrivilegeHandler(QObject* parent)
+    : QObject(parent)
+{
+}
+
+KPrivilegeHandler::~KPrivilegeHandler() = default;
