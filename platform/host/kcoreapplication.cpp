@@ -1,5 +1,6 @@
 #include "host/kcoreapplication.h"
 
+#include "host/kdomainmgr.h"
 #include "rimdol/kaccountsdkproxy.h"
 #include "testing/platformstore.h"
 
@@ -11,6 +12,7 @@ class KCoreApplication::Private
 {
 public:
     QPointer<rimdol::KAccountSdkProxy> accountSdk;
+    QPointer<KDomainMgr> domainMgr;
 };
 
 KCoreApplication::KCoreApplication(int& argc, char** argv)
@@ -35,4 +37,13 @@ rimdol::KAccountSdkProxy* KCoreApplication::getAccountSDK()
     if (!d->accountSdk)
         d->accountSdk = new rimdol::KAccountSdkProxy(this);
     return d->accountSdk;
+}
+
+KDomainMgr* KCoreApplication::getDomainMgr()
+{
+    if (!PlatformStore::instance().value(PlatformStore::DomainMgrAvailable, true).toBool())
+        return nullptr;
+    if (!d->domainMgr)
+        d->domainMgr = new KDomainMgr(this);
+    return d->domainMgr;
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class KDomainMgr;
 namespace rimdol {
 class KAccountSdkProxy;
 }
@@ -22,6 +23,7 @@ public:
     static KCoreApplication* instance();
 
     rimdol::KAccountSdkProxy* getAccountSDK();
+    KDomainMgr* getDomainMgr();
 
 private:
     class Private;

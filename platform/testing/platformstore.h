@@ -24,6 +24,7 @@ public:
         AccountCookiesAvailable,
         AccountSignSucceeds,
         AccountCookies,
+        DomainMgrAvailable,
     };
 
     static PlatformStore& instance();

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+namespace testing {
+
+// Sets a base address of the application's domain manager.
+void setDomainUrl(const QString& key, const QString& url);
+// Makes KCoreApplication::getDomainMgr answer null.
+void setDomainMgrAvailable(bool available);
+
+} // namespace testing
+} // namespace platform
