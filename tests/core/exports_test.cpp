@@ -1,6 +1,17 @@
 #include "ambrel/ambrelexports.h"
+#include "ambrel/ikhandlergetter.h"
+
+#include "core/ambrelmgr.h"
+#include "core/handlers/khandlergetter.h"
 
 #include "support/ambreltest.h"
+#include "support/eventloop.h"
+#include "support/temprespack.h"
+
+#include "vmolite/kskin.h"
+
+#include <QPointer>
+#include <QSignalSpy>
 
 #include <dlfcn.h>
 
@@ -8,18 +19,88 @@ using namespace testsupport;
 
 namespace {
 
+// The module as the host sees it: loaded by path, entry points found by name.
 class Exports : public AmbrelTest
 {
+protected:
+    void SetUp() override
+    {
+        AmbrelTest::SetUp();
+        m_module = dlopen(AMBREL_TEST_MODULE_PATH, RTLD_NOW);
+        ASSERT_NE(m_module, nullptr) << dlerror();
+        initModule = reinterpret_cast<InitModuleFn>(dlsym(m_module, "InitModule"));
+        createHandlerGetter = reinterpret_cast<CreateHandlerGetterFn>(dlsym(m_module, "createHandlerGetter"));
+        ASSERT_NE(initModule, nullptr);
+        ASSERT_NE(createHandlerGetter, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (m_module)
+            dlclose(m_module);
+        AmbrelTest::TearDown();
+    }
+
+    InitModuleFn initModule = nullptr;
+    CreateHandlerGetterFn createHandlerGetter = nullptr;
+
+private:
+    void* m_module = nullptr;
 };
 
-// The host finds the four entry points by their plain names.
 TEST_F(Exports, FourEntryPointsResolveByName)
 {
     void* module = dlopen(AMBREL_TEST_MODULE_PATH, RTLD_NOW);
-    ASSERT_NE(module, nullptr) << dlerror();
-    for (const char* name : {"InitModule", "createHandlerGetter", "GetAppOperationPanelMgr", "GetExtensionJsApiObj"})
+    for (const char* name :
+         {"InitModule", "createHandlerGetter", "GetAppOperationPanelMgr", "GetExtensionJsApiObj"})
         EXPECT_NE(dlsym(module, name), nullptr) << name;
     dlclose(module);
+}
+
+TEST_F(Exports, HandlerGetterBeforeInitModuleCreatesTheManagerWithoutPackFolder)
+{
+    TempResPack pack;
+    Ambrel::IKHandlerGetter* getter = createHandlerGetter();
+    ASSERT_NE(getter, nullptr);
+    EXPECT_EQ(createHandlerGetter(), getter);
+    // The loaded module is the copy this test links: one manager per process.
+    EXPECT_TRUE(AmbrelMgr::instance()->resPackPath().isEmpty());
+    initModule(QStringLiteral("/module"));
+    EXPECT_EQ(AmbrelMgr::instance()->resPackPath(), pack.path());
+    EXPECT_EQ(createHandlerGetter(), getter);
+}
+
+TEST_F(Exports, GetterHandsOutEachHandlerOnceWhileItLives)
+{
+    Ambrel::IKHandlerGetter* getter = createHandlerGetter();
+    ASSERT_NE(getter->getNorvaneHandler(), nullptr);
+    EXPECT_EQ(getter->getNorvaneHandler(), getter->getNorvaneHandler());
+    EXPECT_NE(getter->getCommonHandler(), nullptr);
+    EXPECT_NE(getter->getPrivilegeHandler(), nullptr);
+    EXPECT_NE(getter->getPromotionHandler(), nullptr);
+}
+
+TEST_F(Exports, OneSkinChangeGivesOneSignal)
+{
+    initModule(QStringLiteral("/module"));
+    QSignalSpy spy(AmbrelMgr::instance(), &AmbrelMgr::skinChanged);
+    AmbrelMgr::instance()->skin()->setSkinName(QStringLiteral("dark"));
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(Exports, AfterQuitTheNextCallMakesAFreshManagerWhileTheOldGetterLivesOn)
+{
+    TempResPack pack;
+    initModule(QStringLiteral("/module"));
+    Ambrel::IKHandlerGetter* getter = createHandlerGetter();
+    QPointer<QObject> getterObject = AmbrelMgr::instance()->handlerGetter();
+    QPointer<AmbrelMgr> first = AmbrelMgr::instance();
+    runQuitCycle();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_FALSE(getterObject.isNull()) << "the getter has no parent; the host may still hold it";
+    EXPECT_NE(getter->getCommonHandler(), nullptr);
+    EXPECT_TRUE(AmbrelMgr::instance()->resPackPath().isEmpty());
+    EXPECT_NE(createHandlerGetter(), nullptr);
 }
 
 } // namespace
