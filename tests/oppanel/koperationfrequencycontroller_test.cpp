@@ -1,0 +1,271 @@
+#include "oppanel/koperationfrequencycontroller.h"
+
+#include "support/ambreltest.h"
+
+#include "qlx/kpluginssettings.h"
+#include "testing/accounttesting.h"
+#include "testing/platformstate.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+using namespace testsupport;
+
+namespace {
+
+const qint64 kStart = 1700000000; // a fixed "now" for the clock seam
+const qint64 kDay = 86400;
+const char kChildHomeVariable[] = "AMBREL_FREQUENCY_CHILD_HOME";
+const char kChildUserVariable[] = "AMBREL_FREQUENCY_CHILD_USER";
+const int kChildProcessTimeoutMs = 60000;
+
+struct Stored
+{
+    QVariant start;
+    QVariant times;
+};
+
+Stored stored(const QString& group)
+{
+    qlx::KPluginsSettings settings;
+    settings.beginGroup(group);
+    return {settings.value(QStringLiteral("startRecodeTime")), settings.value(QStringLiteral("times"))};
+}
+
+void store(const QString& group, const QVariant& start, const QVariant& times)
+{
+    qlx::KPluginsSettings settings;
+    settings.beginGroup(group);
+    if (start.isValid())
+        settings.setValue(QStringLiteral("startRecodeTime"), start);
+    if (times.isValid())
+        settings.setValue(QStringLiteral("times"), times);
+}
+
+QStringList everythingUnderTessaro()
+{
+    qlx::KPluginsSettings settings;
+    settings.beginGroup(QStringLiteral("tessaro"));
+    return settings.allKeys();
+}
+
+class FrequencyController : public AmbrelTest
+{
+protected:
+    void SetUp() override
+    {
+        AmbrelTest::SetUp();
+        platform::testing::setSignedInUser(QString());
+        KOperationFrequencyController::setClockForTesting([this] { return m_now; });
+    }
+    void TearDown() override
+    {
+        KOperationFrequencyController::setClockForTesting({});
+        platform::testing::setAccountSdkAvailable(true);
+        platform::testing::setSignedInUser(QString());
+        AmbrelTest::TearDown();
+    }
+
+    qint64 m_now = kStart;
+};
+
+TEST_F(FrequencyController, OneDayTwoTimesAcrossTheDayBoundary)
+{
+    KOperationFrequencyController controller(nullptr, QStringLiteral("ch_a"));
+    controller.setFrequency(1, 2);
+    EXPECT_FALSE(controller.isLimited());
+    controller.record();
+    EXPECT_FALSE(controller.isLimited());
+    m_now += 100;
+    controller.record();
+    EXPECT_TRUE(controller.isLimited());
+    EXPECT_EQ(stored("tessaro/ch_a").start.toLongLong(), kStart);
+    EXPECT_EQ(stored("tessaro/ch_a").times.toLongLong(), 2);
+
+    m_now = kStart + kDay - 1;
+    EXPECT_TRUE(controller.isLimited());
+    m_now = kStart + kDay; // the window is over
+    EXPECT_FALSE(controller.isLimited());
+    controller.record();
+    EXPECT_EQ(stored("tessaro/ch_a").start.toLongLong(), kStart + kDay);
+    EXPECT_EQ(stored("tessaro/ch_a").times.toLongLong(), 1);
+    EXPECT_FALSE(controller.isLimited());
+}
+
+TEST_F(FrequencyController, AFreshControllerSeesTheStoredCount)
+{
+    {
+        KOperationFrequencyController first(nullptr, QStringLiteral("ch_b"));
+        first.setFrequency(3, 1);
+        first.record();
+    }
+    KOperationFrequencyController second(nullptr, QStringLiteral("ch_b"));
+    second.setFrequency(3, 1);
+    m_now = kStart + 2 * kDay;
+    EXPECT_TRUE(second.isLimited());
+}
+
+struct NoLimitCase
+{
+    const char* name;
+    const char* key;
+    int days;
+    int times;
+};
+
+class FrequencyWithoutLimit : public FrequencyController, public ::testing::WithParamInterface<NoLimitCase>
+{
+};
+
+TEST_P(FrequencyWithoutLimit, NeverLimitedAndNothingRecorded)
+{
+    const NoLimitCase& c = GetParam();
+    const QString key = QString::fromLatin1(c.key);
+    const QString group = key.isEmpty() ? QStringLiteral("tessaro") : QStringLiteral("tessaro/") + key;
+    // Even a full window stored beforehand does not limit.
+    store(group, kStart, 50);
+
+    KOperationFrequencyController controller(nullptr, key);
+    controller.setFrequency(c.days, c.times);
+    EXPECT_FALSE(controller.isLimited());
+    controller.record();
+    controller.record();
+    EXPECT_FALSE(controller.isLimited());
+    EXPECT_EQ(stored(group).times.toLongLong(), 50);
+    EXPECT_EQ(stored(group).start.toLongLong(), kStart);
+    EXPECT_EQ(everythingUnderTessaro().size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrequencyWithoutLimit,
+    ::testing::Values(NoLimitCase{"ZeroDays", "ch", 0, 2}, NoLimitCase{"ZeroTimes", "ch", 1, 0},
+                      NoLimitCase{"NegativeDays", "ch", -3, 2}, NoLimitCase{"NeverSet", "ch", -9999, -9999},
+                      NoLimitCase{"EmptyKey", "", 1, 1}),
+    [](const ::testing::TestParamInfo<NoLimitCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FrequencyController, UnsetFrequencyIsTheDefault)
+{
+    KOperationFrequencyController controller(nullptr, QStringLiteral("ch"));
+    EXPECT_EQ(controller.days(), -9999);
+    EXPECT_EQ(controller.times(), -9999);
+    controller.record();
+    EXPECT_TRUE(everythingUnderTessaro().isEmpty());
+}
+
+struct StoredCase
+{
+    const char* name;
+    QVariant start;
+    QVariant times;
+    bool limited;
+    qint64 startAfterRecord;
+    qint64 timesAfterRecord;
+};
+
+class FrequencyFromStoredValues : public FrequencyController, public ::testing::WithParamInterface<StoredCase>
+{
+};
+
+TEST_P(FrequencyFromStoredValues, WindowFollowsTheStoredStart)
+{
+    const StoredCase& c = GetParam();
+    store(QStringLiteral("tessaro/ch"), c.start, c.times);
+    KOperationFrequencyController controller(nullptr, QStringLiteral("ch"));
+    controller.setFrequency(1, 2);
+    EXPECT_EQ(controller.isLimited(), c.limited);
+    controller.record();
+    EXPECT_EQ(stored("tessaro/ch").start.toLongLong(), c.startAfterRecord);
+    EXPECT_EQ(stored("tessaro/ch").times.toLongLong(), c.timesAfterRecord);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrequencyFromStoredValues,
+    ::testing::Values(StoredCase{"StartInTheFutureIsInTheWindow", kStart + 1000, 2, true, kStart + 1000, 3},
+                      StoredCase{"TimesWithoutStartIsOutsideTheWindow", QVariant(), 5, false, kStart, 1},
+                      StoredCase{"NegativeStartIsOutsideTheWindow", -5, 5, false, kStart, 1},
+                      StoredCase{"StartWithoutTimesCountsFromZero", kStart - 10, QVariant(), false,
+                                 kStart - 10, 1},
+                      StoredCase{"UnreadableTimesIsZero", kStart - 10, "many", false, kStart - 10, 1},
+                      StoredCase{"UnreadableStartIsZero", "yesterday", 5, false, kStart, 1}),
+    [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FrequencyController, EachSignedInUserCountsInTheirOwnGroup)
+{
+    KOperationFrequencyController controller(nullptr, QStringLiteral("ch_u"));
+    controller.setFrequency(1, 2);
+
+    platform::testing::setSignedInUser(QStringLiteral("u1"));
+    controller.record();
+    controller.record();
+    EXPECT_TRUE(controller.isLimited());
+
+    platform::testing::setSignedInUser(QStringLiteral("u2"));
+    EXPECT_FALSE(controller.isLimited());
+    controller.record();
+
+    platform::testing::setSignedInUser(QString());
+    EXPECT_FALSE(controller.isLimited());
+    controller.record();
+
+    // Known to the account service but not logged in: counted like nobody.
+    platform::testing::setSignedInButNotLogined(QStringLiteral("u3"));
+    controller.record();
+
+    EXPECT_EQ(stored("tessaro/u1/ch_u").times.toLongLong(), 2);
+    EXPECT_EQ(stored("tessaro/u2/ch_u").times.toLongLong(), 1);
+    EXPECT_EQ(stored("tessaro/ch_u").times.toLongLong(), 2);
+    EXPECT_FALSE(stored("tessaro/u3/ch_u").times.isValid());
+}
+
+TEST_F(FrequencyController, WithoutAccountServiceNoUserGroup)
+{
+    platform::testing::setSignedInUser(QStringLiteral("u1"));
+    platform::testing::setAccountSdkAvailable(false);
+    KOperationFrequencyController controller(nullptr, QStringLiteral("ch_n"));
+    controller.setFrequency(2, 5);
+    controller.record();
+    EXPECT_EQ(stored("tessaro/ch_n").times.toLongLong(), 1);
+}
+
+// Runs only as the child of CountHoldsAcrossProcesses: records one show in the
+// parent's home folder, as the parent's user, with the real clock.
+TEST(FrequencyChildProcess, RecordsOneShow)
+{
+    const QString home = qEnvironmentVariable(kChildHomeVariable);
+    if (home.isEmpty())
+        GTEST_SKIP() << "started by FrequencyController.CountHoldsAcrossProcesses";
+    platform::testing::setHomeFolder(home);
+    platform::testing::setSignedInUser(qEnvironmentVariable(kChildUserVariable));
+    KOperationFrequencyController controller(nullptr, QStringLiteral("ch_x"));
+    controller.setFrequency(1, 2);
+    controller.record();
+    platform::testing::setHomeFolder(QString());
+}
+
+TEST_F(FrequencyController, CountHoldsAcrossProcesses)
+{
+    KOperationFrequencyController::setClockForTesting({}); // the child uses the real clock too
+    platform::testing::setSignedInUser(QStringLiteral("shared_user"));
+    KOperationFrequencyController controller(nullptr, QStringLiteral("ch_x"));
+    controller.setFrequency(1, 2);
+    controller.record();
+    EXPECT_FALSE(controller.isLimited());
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kChildHomeVariable), homePath());
+    environment.insert(QLatin1String(kChildUserVariable), QStringLiteral("shared_user"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=FrequencyChildProcess.RecordsOneShow")});
+    ASSERT_TRUE(child.waitForFinished(kChildProcessTimeoutMs)) << child.errorString().toStdString();
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+
+    EXPECT_TRUE(controller.isLimited());
+    EXPECT_EQ(stored("tessaro/shared_user/ch_x").times.toLongLong(), 2);
+}
+
+} // namespace
