@@ -1,0 +1,132 @@
+#include "knorvanedevfixtures.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+namespace {
+
+constexpr int kMaxCodeLength = 128;
+// A fixture is one channel's answer; anything larger is a mistake, not a fixture.
+constexpr qint64 kMaxFixtureBytes = 4 * 1024 * 1024;
+
+const char kItemSuffix[] = ".json";
+const char kFaultSuffix[] = ".fault.json";
+
+} // namespace
+
+void KNorvaneDevFixtures::setFolder(const QString& folder)
+{
+    m_folder = folder;
+    m_faultUses.clear();
+}
+
+bool KNorvaneDevFixtures::isSafeCode(const QString& code)
+{
+    if (code.isEmpty() || code.size() > kMaxCodeLength)
+        return false;
+    for (const QChar c : code) {
+        const ushort u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                        u == '_' || u == '-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+KNorvaneDevFixtures::Read KNorvaneDevFixtures::readFile(const QString& name, QByteArray* content,
+                                                        QByteArray* signature, QString* error) const
+{
+    if (m_folder.isEmpty())
+        return Read::Missing;
+    const QString path = QDir(m_folder).filePath(name);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Read::Missing;
+    if (!info.isFile() || info.size() > kMaxFixtureBytes) {
+        *error = QStringLiteral("%1 is not a file of at most %2 bytes").arg(name).arg(kMaxFixtureBytes);
+        return Read::Failed;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(name, file.errorString());
+        return Read::Failed;
+    }
+    *content = file.read(kMaxFixtureBytes + 1);
+    if (signature) {
+        *signature = QCryptographicHash::hash(*content, QCryptographicHash::Sha1) +
+                     QByteArray::number(info.lastModified().toMSecsSinceEpoch());
+    }
+    return Read::Ok;
+}
+
+KNorvaneDevFixtures::Lookup KNorvaneDevFixtures::item(const QString& code, QJsonObject* item,
+                                                      QString* error) const
+{
+    QByteArray content;
+    const QString name = code + QLatin1String(kItemSuffix);
+    switch (readFile(name, &content, nullptr, error)) {
+    case Read::Missing:
+        return Lookup::Missing;
+    case Read::Failed:
+        return Lookup::Broken;
+    case Read::Ok:
+        break;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        *error = parseError.error != QJsonParseError::NoError
+                     ? QStringLiteral("%1: %2 at offset %3")
+                           .arg(name, parseError.errorString())
+                           .arg(parseError.offset)
+                     : QStringLiteral("%1 is not a JSON object").arg(name);
+        return Lookup::Broken;
+    }
+    *item = doc.object();
+    return Lookup::Found;
+}
+
+KNorvaneDevFixtures::Lookup KNorvaneDevFixtures::takeFault(const QString& code, KNorvaneDevFault* fault,
+                                                           QString* error)
+{
+    QByteArray content;
+    QByteArray signature;
+    const QString name = code + QLatin1String(kFaultSuffix);
+    switch (readFile(name, &content, &signature, error)) {
+    case Read::Missing:
+        m_faultUses.remove(code);
+        return Lookup::Missing;
+    case Read::Failed:
+        return Lookup::Broken;
+    case Read::Ok:
+        break;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        *error = parseError.error != QJsonParseError::NoError
+                     ? QStringLiteral("%1: %2 at offset %3")
+                           .arg(name, parseError.errorString())
+                           .arg(parseError.offset)
+                     : QStringLiteral("%1 is not a JSON object").arg(name);
+        return Lookup::Broken;
+    }
+    KNorvaneDevFault parsed;
+    QString reason;
+    if (!KNorvaneDevFault::fromJson(doc.object(), &parsed, &reason)) {
+        *error = QStringLiteral("%1: %2").arg(name, reason);
+        return Lookup::Broken;
+    }
+    Use& use = m_faultUses[code];
+    if (use.signature != signature)
+        use = Use{signature, 0};
+    if (parsed.times >= 0 && use.used >= parsed.times)
+        return Lookup::Missing;
+    ++use.used;
+    *fault = parsed;
+    return Lookup::Found;
+}

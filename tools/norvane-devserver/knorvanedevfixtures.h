@@ -1,0 +1,51 @@
+#pragma once
+
+#include "knorvanedevfault.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+
+// The fixture folder: "<code>.json" holds the answer item of one channel code, "<code>.fault.json" a
+// scripted fault. Files are read on every request, so a test may rewrite them while the server runs.
+class KNorvaneDevFixtures
+{
+public:
+    enum class Lookup
+    {
+        Found,
+        Missing,
+        Broken
+    };
+
+    void setFolder(const QString& folder);
+    QString folder() const { return m_folder; }
+
+    // Channel codes name files, so only letters, digits, '_' and '-' are taken.
+    static bool isSafeCode(const QString& code);
+
+    // The item of `code` (a safe code); Broken when the file is unreadable or not a JSON object.
+    Lookup item(const QString& code, QJsonObject* item, QString* error) const;
+    // The fault file of `code` while it still applies; a use is counted. Rewriting the file starts
+    // the count again.
+    Lookup takeFault(const QString& code, KNorvaneDevFault* fault, QString* error);
+
+private:
+    struct Use
+    {
+        QByteArray signature;
+        int used = 0;
+    };
+
+    enum class Read
+    {
+        Ok,
+        Missing,
+        Failed
+    };
+    Read readFile(const QString& name, QByteArray* content, QByteArray* signature, QString* error) const;
+
+    QString m_folder;
+    QHash<QString, Use> m_faultUses;
+};

@@ -1,0 +1,3 @@
+#include "knorvanedevlog.h"
+
+Q_LOGGING_CATEGORY(lcNorvaneDev, "norvane.devserver", QtInfoMsg)

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "knorvanedevfault.h"
+#include "knorvanedevrequest.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+// A local stand-in for the Norvane configuration service, on 127.0.0.1 only.
+//
+// It answers POST "/hvk/exec/api/market/activity" and "/hvk/exec/api/v3/market/activity" whose JSON body
+// names channel codes in "channel_code" (one code, or several joined by ',' or ';'). The answer is
+// {"code": 0, "msg": "ok", "data": [item...]} with the item of every named code that has a fixture file
+// "<code>.json", in request order. Faults are scripted per code, from "<code>.fault.json" files or in
+// process (setFault; it wins over a file). Requests are kept in memory, optionally appended to a record
+// file, and announced through signals on a later turn of the event loop.
+class KNorvaneDevServer : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char* SingleChannelPath = "/hvk/exec/api/market/activity";
+    static constexpr const char* MultiChannelPath = "/hvk/exec/api/v3/market/activity";
+    // Request bodies above this size get 413 unread.
+    static constexpr qint64 MaxBodyBytes = 1024 * 1024;
+    static constexpr int MaxCodesPerRequest = 64;
+    // The oldest requests are forgotten beyond this many (the POST counts are kept).
+    static constexpr int MaxRecordedRequests = 10000;
+
+    explicit KNorvaneDevServer(QObject* parent = nullptr);
+    ~KNorvaneDevServer() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free port.
+    bool listen(quint16 port = 0);
+    // Stops listening and ends every open connection, held ones included.
+    void close();
+    bool isListening() const;
+    quint16 port() const;
+    // "http://127.0.0.1:PORT", without a trailing slash: the base the client appends its paths to.
+    QUrl url() const;
+    QString errorString() const;
+
+    void setFixturesFolder(const QString& folder);
+    QString fixturesFolder() const;
+
+    // Appends every request to `path` as a JSON line; an empty path stops recording.
+    bool setRecordFile(const QString& path);
+    QString recordFile() const;
+
+    // Scripts a fault for requests naming `code`, counted from now.
+    void setFault(const QString& code, const KNorvaneDevFault& fault);
+    void clearFault(const QString& code);
+    void clearFaults();
+
+    QList<KNorvaneDevRequest> requests() const;
+    // Forgets the recorded requests and the POST counts.
+    void clearRequests();
+    int postCount(const QString& path) const;
+    int postCount() const;
+
+    int hungCount() const;
+    // Ends every held request without an answer.
+    void releaseHung();
+
+signals:
+    void requestReceived(const KNorvaneDevRequest& request);
+    // The request's status is set; 0 when it ended without an answer (closed, held, client gone).
+    void requestAnswered(const KNorvaneDevRequest& request);
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
