@@ -18,6 +18,8 @@
 // "close" drops the connection without an answer, "hang" holds it until the client goes or the server
 // stops; "close" wins over "hang". "times" is how many requests it applies to (default 1); after that the
 // normal answer resumes; a negative value means every request, 0 switches it off.
+// Qt's HTTP client may send a request again, once, when the connection closes before any answer; a
+// "close" or released "hang" meant to fail such a client needs "times" of at least 2, or -1.
 struct KNorvaneDevFault
 {
     using Header = QPair<QByteArray, QByteArray>;

@@ -17,7 +17,8 @@
 // {"code": 0, "msg": "ok", "data": [item...]} with the item of every named code that has a fixture file
 // "<code>.json", in request order. Faults are scripted per code, from "<code>.fault.json" files or in
 // process (setFault; it wins over a file). Requests are kept in memory, optionally appended to a record
-// file, and announced through signals on a later turn of the event loop.
+// file, and announced through signals on a later turn of the event loop. It runs on the event loop of
+// the thread that owns it, like the client under test.
 class KNorvaneDevServer : public QObject
 {
     Q_OBJECT
