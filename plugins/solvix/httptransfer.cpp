@@ -64,6 +64,16 @@ int errorOf(const QNetworkReply& reply, int status)
     return qtError == QNetworkReply::NoError ? NetworkNoError : NetworkTransportError;
 }
 
+// Qt's text for an HTTP failure repeats the whole address, query included.
+QString detailOf(const QNetworkReply& reply, int error, int status)
+{
+    if (error == NetworkNoError)
+        return QString();
+    if (error == NetworkHttpError)
+        return QStringLiteral("server answered %1").arg(status);
+    return reply.errorString();
+}
+
 } // namespace
 
 HttpTransfer::HttpTransfer(QNetworkAccessManager* access, Setup setup, QObject* parent)
@@ -158,9 +168,8 @@ void HttpTransfer::onReplyFinished()
     if (!take(m_reply->readAll()))
         return;
     const int status = statusOf(*m_reply);
-    TransferResult result = snapshot(errorOf(*m_reply, status), m_reply->errorString());
-    if (result.error == NetworkNoError)
-        result.detail.clear();
+    const int error = errorOf(*m_reply, status);
+    TransferResult result = snapshot(error, detailOf(*m_reply, error, status));
     if (result.error == NetworkNoError && m_file && !m_file->commit()) {
         result.error = NetworkFileError;
         result.detail = m_file->errorString();

@@ -1,6 +1,7 @@
 #include "solvixtest.h"
 
 #include "support/eventloop.h"
+#include "support/logcapture.h"
 
 #include "testing/solvixtesting.h"
 
@@ -91,6 +92,17 @@ TEST_F(NetworkFailureTest, HttpErrorStatusIsAnErrorWithItsStatusAndBody)
         EXPECT_EQ(answer.httpStatus, status);
         EXPECT_EQ(answer.body, "why");
     }
+}
+
+// Queries may carry user data: the failure line names the address without it.
+TEST_F(NetworkFailureTest, FailureIsLoggedWithoutTheQuery)
+{
+    server.setResponse("/fail", LoopbackResponse::answer(500, "why"));
+    exchange(request("/fail?user=u1&token=t1"));
+    EXPECT_TRUE(testsupport::logContains(
+        QStringLiteral("request failed url: http://127.0.0.1:%1/fail, error: 3, status: 500")
+            .arg(server.port())));
+    EXPECT_FALSE(testsupport::logContains("token=t1"));
 }
 
 TEST_F(NetworkFailureTest, AnswerCutShortIsATransportError)
