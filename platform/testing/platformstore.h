@@ -25,6 +25,9 @@ public:
         AccountSignSucceeds,
         AccountCookies,
         DomainMgrAvailable,
+        DarkSkin,
+        LaunchExePath,
+        ProcessStartEnabled,
     };
 
     static PlatformStore& instance();

@@ -26,6 +26,16 @@ void KSkin::setSkinName(const QString& name)
     Q_EMIT skinChanged();
 }
 
+KLiteSkin::SkinInfo KSkin::getSkinInfo() const
+{
+    return {d->name, QString()};
+}
+
+KLiteSkin* KSkin::resource()
+{
+    return this;
+}
+
 void KSkin::addSubPackage(const QString& name, const QString& path, const QString& extra)
 {
     d->subPackages.append({name, path, extra});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vmolite/kliteskin.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -8,7 +10,7 @@
 
 // The application's skin: its name, its change signal and the theme
 // sub-packages that modules add to it.
-class KSkin : public QObject
+class KSkin : public QObject, public KLiteSkin
 {
     Q_OBJECT
 
@@ -26,6 +28,10 @@ public:
     QString skinName() const;
     // Changes the skin and emits skinChanged.
     void setSkinName(const QString& name);
+
+    SkinInfo getSkinInfo() const override;
+    // What resource loaders bind to.
+    KLiteSkin* resource();
 
     void addSubPackage(const QString& name, const QString& path, const QString& extra);
     QList<SubPackage> subPackages() const;

@@ -2,6 +2,10 @@
 
 #include "core/handlers/khandlergetter.h"
 #include "core/logline.h"
+#include "core/resources/kprivilegeiconmgr.h"
+#include "core/resources/kprivilegepixmapmgr.h"
+#include "core/resources/kprivilegetextmgr.h"
+#include "core/resources/kvipmodeconfigmgr.h"
 #include "opsconfig/norvaneservice/opdata.h"
 
 #include "host/kcoreapplication.h"
@@ -22,6 +26,8 @@ const char kResPackName[] = "ambrelpack";
 const char kModuleName[] = "ambrel";
 const char kResourceFilePattern[] = "mui/default/%1.data";
 const char kThemeFolder[] = "mui/default/theme";
+const char kIconFolderPattern[] = "%1/resource/icons/%2";
+constexpr int kIconResourceType = 0;
 
 AmbrelMgr* g_instance = nullptr;
 
@@ -34,6 +40,11 @@ public:
     QString resPath;
     QPointer<KSkin> skin;
     QMetaObject::Connection skinConnection;
+    // Children of the manager, made on first use.
+    KPrivilegeTextMgr* textMgr = nullptr;
+    KPrivilegeIconMgr* iconMgr = nullptr;
+    KVipModeConfigMgr* vipModeConfigMgr = nullptr;
+    KPrivilegePixmapMgr* pixmapMgr = nullptr;
 };
 
 AmbrelMgr::AmbrelMgr()
@@ -162,6 +173,55 @@ norvaneservice::KNorvaneServiceImp* AmbrelMgr::norvaneService()
 KControllerGetter* AmbrelMgr::controllerGetter()
 {
     return nullptr;
+}
+
+QString AmbrelMgr::getText(const QString& id)
+{
+    if (!d->textMgr)
+        d->textMgr = new KPrivilegeTextMgr(this);
+    return d->textMgr->getText(id);
+}
+
+QIcon AmbrelMgr::getIcon(const QString& name, const QObject* widget)
+{
+    if (!d->iconMgr)
+        d->iconMgr = new KPrivilegeIconMgr(this);
+    return d->iconMgr->getIcon(name, widget);
+}
+
+QPixmap AmbrelMgr::getPixmap(const QString& name)
+{
+    if (!d->pixmapMgr)
+        d->pixmapMgr = new KPrivilegePixmapMgr(this);
+    return d->pixmapMgr->getPixmap(name);
+}
+
+VipModeConfig* AmbrelMgr::getVipModeConfig(const QString& mode)
+{
+    if (!d->vipModeConfigMgr)
+        d->vipModeConfigMgr = new KVipModeConfigMgr(this);
+    return &d->vipModeConfigMgr->config(mode);
+}
+
+QString AmbrelMgr::getResourcePath(const QString& name, int type)
+{
+    if (d->resPath.isEmpty()) {
+        AMBREL_LOG(Warning, "Res pack path is empty!");
+        return QString();
+    }
+    if (type != kIconResourceType) {
+        AMBREL_LOG(Warning, "Unsupported resource type!").addPair("type", QString::number(type));
+        return QString();
+    }
+    return QString::fromLatin1(kIconFolderPattern).arg(d->resPath, name);
+}
+
+bool AmbrelMgr::reportTaskCenterInfo(const QString& token, const QString& platform, const QByteArray& extraJsonData)
+{
+    Q_UNUSED(extraJsonData)
+    if (token.isEmpty() || platform.isEmpty() || !m_networkManager)
+        return false;
+    return false;
 }
 
 KNorvaneConfig* AmbrelMgr::norvaneConfig() const

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QIcon>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 
@@ -12,6 +15,7 @@ class KNorvaneConfig;
 class KPrivilegeConfigMgr;
 class KControllerGetter;
 class INetworkManager;
+struct VipModeConfig;
 namespace norvaneservice {
 class KNorvaneServiceImp;
 }
@@ -38,6 +42,19 @@ public:
     KPrivilegeConfigMgr* privilegeConfigMgr();
     norvaneservice::KNorvaneServiceImp* norvaneService();
     KControllerGetter* controllerGetter();
+
+    // Privilege texts, icons and pixmaps and the membership display styles;
+    // each resource manager is made on first use.
+    QString getText(const QString& id);
+    QIcon getIcon(const QString& name, const QObject* widget);
+    QPixmap getPixmap(const QString& name);
+    // Points into the display-style table; copy it at once.
+    VipModeConfig* getVipModeConfig(const QString& mode);
+    // type 0: the path of an icon file of the resource pack.
+    QString getResourcePath(const QString& name, int type);
+    // Tells the task centre that `token` was finished; true once the report
+    // is handed to the network manager. The outcome is not read.
+    bool reportTaskCenterInfo(const QString& token, const QString& platform, const QByteArray& extraJsonData);
 
     KNorvaneConfig* norvaneConfig() const;
     // Shared with its users; released through the plug-in, never deleted.

@@ -1,0 +1,37 @@
+// ambrel-host text ID...: print privilege texts through the common handler.
+
+#include "hostcommand.h"
+#include "hostcontext.h"
+
+#include "ambrel/ikcommonhander.h"
+#include "ambrel/ikhandlergetter.h"
+
+namespace {
+
+int runText(HostContext& context)
+{
+    if (context.arguments.isEmpty()) {
+        context.err() << "usage: ambrel-host text ID..." << Qt::endl;
+        return 2;
+    }
+    context.initModule();
+    Ambrel::IKHandlerGetter* getter =
+        context.module.createHandlerGetter ? context.module.createHandlerGetter() : nullptr;
+    Ambrel::IKCommonHander* common = getter ? getter->getCommonHandler() : nullptr;
+    if (!common) {
+        context.err() << "the module gives no common handler" << Qt::endl;
+        return 1;
+    }
+    int missing = 0;
+    for (const QString& id : context.arguments) {
+        const QString text = common->getText(id);
+        if (text.isEmpty())
+            ++missing;
+        context.out() << id << ": " << text << Qt::endl;
+    }
+    return missing ? 1 : 0;
+}
+
+const HostCommand textCommand("text", "print the privilege texts of the ids given", {}, &runText);
+
+} // namespace
