@@ -1,7 +1,9 @@
 #include "qlx/dirs.h"
 
 #include "testing/platformstate.h"
+#include "testing/platformstore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -17,6 +19,15 @@ QString officeHome()
     if (!fromEnv.isEmpty())
         return QDir::cleanPath(fromEnv);
     return QDir::homePath() + QStringLiteral("/.ambrel");
+}
+
+QString launchExePath()
+{
+    using platform::testing::PlatformStore;
+    const QString overridden = PlatformStore::instance().value(PlatformStore::LaunchExePath).toString();
+    if (!overridden.isEmpty())
+        return overridden;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ambrel-launcher"));
 }
 
 } // namespace dirs

@@ -8,5 +8,9 @@ namespace dirs {
 // The per-user folder of the suite: $AMBREL_HOME, else ~/.ambrel.
 QString officeHome();
 
+// The suite's launcher, which opens plug-ins such as the page browser:
+// "ambrel-launcher" beside the application's executable.
+QString launchExePath();
+
 } // namespace dirs
 } // namespace qlx
