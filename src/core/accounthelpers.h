@@ -12,3 +12,7 @@ QString currentUserId();
 
 // Whether the current account is a company account; false without account.
 bool isCompanyAccount();
+
+// Opens `url` in the suite's page browser through the launcher. Only http and
+// https addresses are opened; any other is refused with a warning.
+void openUrlInPageBrowser(const QString& url);
