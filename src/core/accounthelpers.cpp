@@ -6,9 +6,14 @@
 #include "qlx/dirs.h"
 #include "qlx/kprocess.h"
 #include "rimdol/iaccount.h"
+#include "rimdol/iaccountservice.h"
+#include "rimdol/icookieprovider.h"
+#include "rimdol/irequestsigner.h"
 #include "rimdol/kaccountsdkproxy.h"
+#include "solvix/inetworkrequest.h"
 #include "vmolite/kxloggerlite.h"
 
+#include <QHostAddress>
 #include <QUrl>
 
 namespace {
@@ -26,6 +31,28 @@ rimdol::IAccount* currentAccount()
     return sdk ? sdk->getAccount(QString()) : nullptr;
 }
 
+rimdol::IAccountService* accountService()
+{
+    KCoreApplication* app = KCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    rimdol::KAccountSdkProxy* sdk = app->getAccountSDK();
+    return sdk ? sdk->getAccountService() : nullptr;
+}
+
+// Signing headers and session cookies must not travel in the clear; the local
+// machine is allowed for development servers and tests.
+bool mayCarryCredentials(const QUrl& url)
+{
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QString host = url.host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 } // namespace
 
 QString currentUserId()
@@ -40,6 +67,35 @@ bool isCompanyAccount()
 {
     rimdol::IAccount* account = currentAccount();
     return account && account->userInfo().isCompanyAccount;
+}
+
+bool attachAccountAuthInfo(INetworkRequest* request, const QString& method, const QUrl& url)
+{
+    if (!request)
+        return false;
+    if (!mayCarryCredentials(url)) {
+        AMBREL_LOG(Warning, "not signed: credentials go only to https addresses")
+            .addPair("url", url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment));
+        return false;
+    }
+    rimdol::IAccountService* service = accountService();
+    if (!service)
+        return false;
+    rimdol::IRequestSigner* signer = service->signer();
+    rimdol::ICookieProvider* cookieProvider = service->cookies();
+    if (!signer || !cookieProvider)
+        return false;
+
+    QVariantMap headers;
+    if (!signer->sign(headers, method, url))
+        return false;
+    QList<QNetworkCookie> cookies;
+    cookieProvider->cookiesForUrl(cookies, url);
+    if (cookies.isEmpty())
+        return false;
+    request->setCookies(cookies);
+    request->addHeaders(headers);
+    return true;
 }
 
 void openUrlInPageBrowser(const QString& url)

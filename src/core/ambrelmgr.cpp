@@ -6,6 +6,7 @@
 #include "core/resources/kprivilegepixmapmgr.h"
 #include "core/resources/kprivilegetextmgr.h"
 #include "core/resources/kvipmodeconfigmgr.h"
+#include "opsconfig/knorvaneconfig.h"
 #include "opsconfig/norvaneservice/opdata.h"
 
 #include "host/kcoreapplication.h"
@@ -49,6 +50,7 @@ public:
 
 AmbrelMgr::AmbrelMgr()
     : d(std::make_unique<Private>())
+    , m_norvaneConfig(new KNorvaneConfig(this))
 {
 }
 
@@ -226,7 +228,26 @@ bool AmbrelMgr::reportTaskCenterInfo(const QString& token, const QString& platfo
 
 KNorvaneConfig* AmbrelMgr::norvaneConfig() const
 {
-    return m_norvaneConfig;
+    return m_norvaneConfig.data();
+}
+
+bool AmbrelMgr::getNorVaneConfigAsync(const NorVaneRequestInfo& request)
+{
+    return m_norvaneConfig && m_norvaneConfig->getConfigAsync(request);
+}
+
+void AmbrelMgr::collectNorvaneShow(const QString& code, const QMap<QString, QString>& params, ProbabiltyLevel level,
+                                   const QString& altKey)
+{
+    if (m_norvaneConfig)
+        m_norvaneConfig->collectShow(code, params, level, altKey);
+}
+
+void AmbrelMgr::collectNorvaneClicked(const QString& code, const QString& buttonName,
+                                      const QMap<QString, QString>& params, const QString& altKey)
+{
+    if (m_norvaneConfig)
+        m_norvaneConfig->collectClick(code, buttonName, params, altKey);
 }
 
 std::shared_ptr<INetworkManager> AmbrelMgr::networkManager() const

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "vmolite/probabiltylevel.h"
+
 #include <QByteArray>
 #include <QIcon>
+#include <QMap>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -15,6 +18,7 @@ class KNorvaneConfig;
 class KPrivilegeConfigMgr;
 class KControllerGetter;
 class INetworkManager;
+struct NorVaneRequestInfo;
 struct VipModeConfig;
 namespace norvaneservice {
 class KNorvaneServiceImp;
@@ -57,6 +61,12 @@ public:
     bool reportTaskCenterInfo(const QString& token, const QString& platform, const QByteArray& extraJsonData);
 
     KNorvaneConfig* norvaneConfig() const;
+    // The older client's entry and its show and click reports.
+    bool getNorVaneConfigAsync(const NorVaneRequestInfo& request);
+    void collectNorvaneShow(const QString& code, const QMap<QString, QString>& params, ProbabiltyLevel level,
+                            const QString& altKey);
+    void collectNorvaneClicked(const QString& code, const QString& buttonName, const QMap<QString, QString>& params,
+                               const QString& altKey);
     // Shared with its users; released through the plug-in, never deleted.
     std::shared_ptr<INetworkManager> networkManager() const;
 
@@ -77,7 +87,7 @@ private:
 
     class Private;
     std::unique_ptr<Private> d;
-    KNorvaneConfig* m_norvaneConfig = nullptr; // child; made by the constructor
+    QPointer<KNorvaneConfig> m_norvaneConfig; // child; made by the constructor
     QPointer<KHandlerGetter> m_handlerGetter;
     QPointer<KPrivilegeConfigMgr> m_privilegeConfigMgr;
     QPointer<norvaneservice::KNorvaneServiceImp> m_norvaneService;

@@ -12,4 +12,10 @@ class KNorvaneHandler : public QObject, public Ambrel::IKNorvaneHandler
 public:
     explicit KNorvaneHandler(QObject* parent = nullptr);
     ~KNorvaneHandler() override;
+
+    bool getNorVaneConfigAsyncV2(const NorVaneRequestInfo& request) override;
+    void collectNorvaneShow(const QString& code, const QMap<QString, QString>& params, ProbabiltyLevel level,
+                            const QString& altKey) override;
+    void collectNorvaneClicked(const QString& code, const QString& buttonName,
+                               const QMap<QString, QString>& params, const QString& altKey) override;
 };

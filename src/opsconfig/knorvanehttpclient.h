@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ambrel/norvanerequestinfo.h"
+#include "opsconfig/knorvanerequestpendinghandler.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+
+class INetworkManager;
+class KNorvaneConfig;
+
+// Sends the older client's requests through its own manager of the network
+// plug-in "solvix".
+class KNorvaneHttpClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Ticket = KNorvaneRequestPendingHandler::Ticket;
+
+    // Loads the plug-in and makes the manager; without plug-in every request fails.
+    explicit KNorvaneHttpClient(KNorvaneConfig* config);
+    ~KNorvaneHttpClient() override;
+
+    bool hasNetworkManager() const;
+
+    // Sends one attempt of `request`. A request that cannot be sent ends at once
+    // as a network failure, without retry.
+    void post(const QUrl& url, const QByteArray& body, const NorVaneRequestInfo& request,
+              Ticket ticket = KNorvaneRequestPendingHandler::NoTicket);
+
+private:
+    void failAtOnce(const NorVaneRequestInfo& request, Ticket ticket, const char* reason);
+
+    struct ManagerRelease
+    {
+        void operator()(INetworkManager* manager) const;
+    };
+    std::unique_ptr<INetworkManager, ManagerRelease> m_manager;
+    QPointer<KNorvaneConfig> m_config;
+};

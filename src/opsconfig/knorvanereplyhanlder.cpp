@@ -1,0 +1,251 @@
+#include "opsconfig/knorvanereplyhanlder.h"
+
+#include "core/accounthelpers.h"
+#include "core/logline.h"
+#include "opsconfig/knorvaneconfig.h"
+#include "opsconfig/knorvaneinfocollector.h"
+
+#include "qlx/kpluginssettings.h"
+#include "qlx/qlxclock.h"
+#include "vmolite/kxloggerlite.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QMap>
+#include <QTimer>
+
+#include <atomic>
+
+namespace {
+
+const char kRetryDelayVariable[] = "AMBREL_NORVANE_RETRY_DELAY_MS";
+const char kResponseKey[] = "response";
+const char kResponseTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
+
+std::atomic<int> g_retryDelayOverrideMs{0};
+
+// Text of a JSON value; numbers in decimal, so ids sent as numbers survive.
+QString jsonText(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        const qint64 whole = static_cast<qint64>(number);
+        return static_cast<double>(whole) == number ? QString::number(whole) : QString::number(number);
+    }
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString();
+}
+
+qint64 jsonInt64(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return static_cast<qint64>(value.toDouble());
+    if (value.isString())
+        return value.toString().trimmed().toLongLong();
+    return 0;
+}
+
+QString decimal(const QJsonValue& value)
+{
+    return QString::number(jsonInt64(value));
+}
+
+void writeResponse(const QString& code, qint64 respCode, const QString& msg)
+{
+    qlx::KPluginsSettings settings(qlx::KPluginsSettings::UserScope);
+    settings.beginGroup(KNorvaneConfig::settingsGroup(code));
+    settings.setValue(QLatin1String(kResponseKey),
+                      QString::number(respCode) + QLatin1Char('\t') + msg +
+                          qlx::currentDateTime().toString(QLatin1String(kResponseTimeFormat)));
+    settings.endGroup();
+}
+
+} // namespace
+
+KNorvaneReplyHanlder::KNorvaneReplyHanlder(const NorVaneRequestInfo& request, KNorvaneConfig* config,
+                                           Ticket ticket, QObject* parent)
+    : QObject(parent)
+    , m_request(request)
+    , m_config(config)
+    , m_ticket(ticket)
+{}
+
+KNorvaneReplyHanlder::~KNorvaneReplyHanlder() = default;
+
+int KNorvaneReplyHanlder::retryDelayMs()
+{
+    if (const int set = g_retryDelayOverrideMs; set > 0)
+        return set;
+    bool ok = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue(kRetryDelayVariable, &ok);
+    if (ok && fromEnvironment > 0)
+        return fromEnvironment;
+    return DefaultRetryDelayMs;
+}
+
+void KNorvaneReplyHanlder::setRetryDelayMs(int ms)
+{
+    g_retryDelayOverrideMs = ms > 0 ? ms : 0;
+}
+
+void KNorvaneReplyHanlder::dataProcess(const QByteArray& body, const QString& sendUser, qint64 elapsedMs)
+{
+    const QString now = currentUserId();
+    AMBREL_LOG(Info, QStringLiteral("rqUID: %1 ; now UID %2").arg(sendUser, now));
+    if (sendUser != now) {
+        if (m_config)
+            m_config->pendingHandler()->dispatch(sendUser, m_request, NorVaneStatus::DataInvalidate, {},
+                                                 elapsedMs, m_ticket);
+        KNorvaneConfig::answer(m_request, NorVaneStatus::DataInvalidate, {});
+        return;
+    }
+
+    qint64 maxAge = DefaultMaxAgeSeconds;
+    QList<QJsonObject> configs;
+    QList<QVariantMap> dcList;
+    QStringList listenWords;
+    QList<TaintItem> taints;
+    const bool ok = parseReplyData(m_request, elapsedMs, body, configs, maxAge, dcList, listenWords, taints);
+    AMBREL_LOG(
+        Info,
+        QStringLiteral("%3 parser reply %1  expired %2").arg(ok ? 1 : 0).arg(maxAge).arg(m_request.code));
+
+    // An unusable reply is not cached: it would answer later requests with an
+    // empty success for as long as the default age.
+    if (ok && m_config)
+        m_config->_saveCache(m_request.code, qlx::currentDateTime().addSecs(maxAge), configs, dcList,
+                             listenWords, sendUser);
+
+    const NorVaneStatus status = ok ? NorVaneStatus::Success : NorVaneStatus::DataInvalidate;
+    if (m_config)
+        m_config->pendingHandler()->dispatch(sendUser, m_request, status, configs, elapsedMs, m_ticket);
+    // The callback may run a nested event loop or even end the client.
+    const QPointer<KNorvaneConfig> config = m_config;
+    KNorvaneConfig::answer(m_request, status, configs);
+    if (!config)
+        return;
+    if (!taints.isEmpty()) {
+        QMetaObject::invokeMethod(
+            config.data(),
+            [config, taints] {
+                if (config)
+                    config->onGotTaints(taints);
+            },
+            Qt::QueuedConnection);
+    }
+    config->collector()->addRequest(elapsedMs);
+}
+
+bool KNorvaneReplyHanlder::parseReplyData(const NorVaneRequestInfo& request, qint64 elapsedMs,
+                                          const QByteArray& body, QList<QJsonObject>& configs,
+                                          qint64& maxAgeSeconds, QList<QVariantMap>& dcList,
+                                          QStringList& listenWords, QList<TaintItem>& taints)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    const QJsonObject root = document.object();
+    const qint64 code = jsonInt64(root.value(QLatin1String("code")));
+    const QString msg = root.value(QLatin1String("msg")).toString();
+    AMBREL_LOG(
+        Info,
+        QStringLiteral("%3:  code %1  mesg %2  elapse: %4").arg(code).arg(msg, request.code).arg(elapsedMs));
+    writeResponse(request.code, code, msg);
+
+    const QJsonValue data = root.value(QLatin1String("data"));
+    if (!data.isArray()) {
+        AMBREL_LOG(Warning, "reply without a data array")
+            .addPair("code", request.code)
+            .addPair("reason", parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                               : !document.isObject() ? QStringLiteral("not a JSON object")
+                                                      : QStringLiteral("no \"data\" array"));
+        return false;
+    }
+
+    QMap<QString, QString> mkByChannel;
+    for (const QJsonValue& value : data.toArray()) {
+        const QJsonObject item = value.toObject();
+        if (item.contains(QLatin1String("max_age_sec")))
+            maxAgeSeconds = jsonInt64(item.value(QLatin1String("max_age_sec")));
+        const QJsonValue listen = item.value(QLatin1String("listen_change"));
+        if (listen.isArray()) {
+            for (const QJsonValue& word : listen.toArray())
+                listenWords.append(jsonText(word));
+        }
+        for (const QJsonValue& taintValue : item.value(QLatin1String("taints")).toArray()) {
+            if (!taintValue.isObject())
+                continue;
+            const QJsonObject taint = taintValue.toObject();
+            const QString channel = jsonText(taint.value(QLatin1String("channel_code")));
+            taints.append(TaintItem{channel.compare(request.code, Qt::CaseInsensitive) == 0, channel,
+                                    jsonInt64(taint.value(QLatin1String("version")))});
+        }
+        const QString channelCode = jsonText(item.value(QLatin1String("channel_code")));
+        const QString mkKey = jsonText(item.value(QLatin1String("mk_key")));
+        mkByChannel.insert(channelCode, mkKey);
+
+        const QJsonArray material =
+            item.value(QLatin1String("config")).toObject().value(QLatin1String("material")).toArray();
+        if (material.isEmpty())
+            continue;
+        const QJsonObject first = material.at(0).toObject();
+        QJsonObject element = first.value(QLatin1String("element")).toObject();
+        element.insert(QLatin1String("channel_code"), item.value(QLatin1String("channel_code")));
+        element.insert(QLatin1String("mk_key"), item.value(QLatin1String("mk_key")));
+        element.insert(QLatin1String("rawDataItem"), item);
+        element.insert(QLatin1String("rec_id"), jsonText(element.value(QLatin1String("rec_id"))));
+        element.insert(QLatin1String("rec_sign"), jsonText(element.value(QLatin1String("rec_sign"))));
+        configs.append(element);
+
+        dcList.append(
+            QVariantMap{{QStringLiteral("channel_code"), channelCode},
+                        {QStringLiteral("activity_id"), decimal(item.value(QLatin1String("id")))},
+                        {QStringLiteral("activity_name"), jsonText(item.value(QLatin1String("name")))},
+                        {QStringLiteral("system_id"), jsonText(item.value(QLatin1String("system_id")))},
+                        {QStringLiteral("ab_group"), jsonText(item.value(QLatin1String("ab_group")))},
+                        {QStringLiteral("material_id"), decimal(first.value(QLatin1String("id")))},
+                        {QStringLiteral("package_id"), decimal(item.value(QLatin1String("package_id")))},
+                        {QStringLiteral("mk_key"), mkKey}});
+    }
+
+    int events = 0;
+    for (auto it = mkByChannel.cbegin(); it != mkByChannel.cend() && events < MaxResultEvents;
+         ++it, ++events) {
+        if (!m_config)
+            break;
+        m_config->collector()->postRequestResult(request.code, elapsedMs, QString::number(code), it.value());
+    }
+    return true;
+}
+
+void KNorvaneReplyHanlder::errorProcess(const QString& sendUser, qint64 elapsedMs, int error, int http,
+                                        int delaySeconds)
+{
+    AMBREL_LOG(Info,
+               QStringLiteral("trycount %1 error %2 http %3 ").arg(m_request.tryCount).arg(error).arg(http));
+    if (m_config)
+        m_config->collector()->postRequestError(m_request, error, elapsedMs, QString::number(http));
+
+    if (m_request.tryCount < MaxRetries && m_request.needRetry) {
+        if (!m_config)
+            return;
+        NorVaneRequestInfo next = m_request;
+        next.tryCount += 1;
+        const int delayMs = delaySeconds != -1 ? delaySeconds * 1000 : retryDelayMs();
+        AMBREL_LOG(Info, QStringLiteral("retry after %1 ms").arg(delayMs)).addPair("code", m_request.code);
+        KNorvaneConfig* config = m_config.data();
+        const Ticket ticket = m_ticket;
+        // The retry goes through the cache and merge steps again; it dies with the client.
+        QTimer::singleShot(delayMs, config,
+                           [config, next, ticket] { config->_innerGetConfig(next, ticket); });
+        return;
+    }
+
+    if (m_config)
+        m_config->pendingHandler()->dispatch(sendUser, m_request, NorVaneStatus::NetworkError, {}, elapsedMs,
+                                             m_ticket);
+    KNorvaneConfig::answer(m_request, NorVaneStatus::NetworkError, {});
+}

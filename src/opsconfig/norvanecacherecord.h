@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// One cached answer of the older client for a request code.
+struct NorvaneCacheRecord
+{
+    QJsonObject data; // {"values": [configuration object...]}, what callers get
+    QDateTime expiry; // invalid: expired
+    bool dirty = false;
+    QJsonObject dc;        // {"values": [report map...]}, for show and click reports
+    QStringList sensitive; // the reply's "listen_change" words
+    QString user;          // fetched for this user id
+    qint64 tantVersion = 0;
+};

@@ -1,0 +1,194 @@
+// ambrel-host get CODE: one request (or --repeat N identical ones at once) through the module's Norvane
+// handler; one JSON line per answer. Without --server the local configuration server runs in process on
+// the resource pack's fixtures.
+
+#include "hostcommand.h"
+#include "hostcontext.h"
+
+#include "knorvanedevserver.h"
+
+#include "ambrel/ikhandlergetter.h"
+#include "ambrel/iknorvanehandler.h"
+#include "host/kcoreapplication.h"
+#include "host/kdomainmgr.h"
+#include "zorplin/pluginresource.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const char kDomainKey[] = "norvane";
+const char kFixturesFolder[] = "norvane-fixtures";
+const char kRetryDelayVariable[] = "AMBREL_NORVANE_RETRY_DELAY_MS";
+// What the network plug-in and the client use when nothing shorter is set.
+constexpr int kDefaultAttemptMs = 30000;
+constexpr int kDefaultRetryDelayMs = 30000;
+constexpr int kAttemptsWithRetry = 4;
+constexpr int kAnswerSlackMs = 5000;
+
+const QCommandLineOption
+    kServerOption(QStringLiteral("server"),
+                  QStringLiteral("get: base URL of the Norvane service (default: a local "
+                                 "server on the resource pack's fixtures)."),
+                  QStringLiteral("URL"));
+const QCommandLineOption
+    kTimeoutOption(QStringLiteral("timeout"),
+                   QStringLiteral("get: timeout of each attempt in ms (0: the plug-in's)."),
+                   QStringLiteral("MS"), QStringLiteral("0"));
+const QCommandLineOption kNoCacheOption(QStringLiteral("no-cache"), QStringLiteral("get: skip the cache."));
+const QCommandLineOption kNoRetryOption(QStringLiteral("no-retry"),
+                                        QStringLiteral("get: do not retry a failure."));
+const QCommandLineOption kFilterOption(QStringLiteral("filter"),
+                                       QStringLiteral("get: a filter entry (repeatable)."),
+                                       QStringLiteral("k=v"));
+const QCommandLineOption kExtraOption(QStringLiteral("extra"),
+                                      QStringLiteral("get: an extra body field (repeatable)."),
+                                      QStringLiteral("k=v"));
+const QCommandLineOption kRepeatOption(QStringLiteral("repeat"),
+                                       QStringLiteral("get: send N identical requests at once."),
+                                       QStringLiteral("N"), QStringLiteral("1"));
+const QCommandLineOption
+    kRetryDelayOption(QStringLiteral("retry-delay"),
+                      QStringLiteral("get (debugging): retry delay in ms instead of 30000."),
+                      QStringLiteral("MS"));
+
+bool parseEntries(const QStringList& texts, QVariantMap* entries, QString* bad)
+{
+    for (const QString& text : texts) {
+        const int equals = text.indexOf(QLatin1Char('='));
+        if (equals <= 0) {
+            *bad = text;
+            return false;
+        }
+        entries->insert(text.left(equals), text.mid(equals + 1));
+    }
+    return true;
+}
+
+bool positiveNumber(const QString& text, int minimum, int* value)
+{
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok && *value >= minimum;
+}
+
+QString fixturesFolder()
+{
+    return QDir(zorplin::getPluginResourcePath(QStringLiteral("ambrelpack"), QString()))
+        .filePath(QLatin1String(kFixturesFolder));
+}
+
+int runGet(HostContext& context)
+{
+    QCommandLineParser& parser = context.parser;
+    if (context.arguments.size() != 1) {
+        context.err() << "usage: ambrel-host get CODE [options] (see --help)" << Qt::endl;
+        return 2;
+    }
+    NorVaneRequestInfo request;
+    request.code = context.arguments.first();
+    request.noCache = parser.isSet(kNoCacheOption);
+    request.needRetry = !parser.isSet(kNoRetryOption);
+    QString bad;
+    if (!parseEntries(parser.values(kFilterOption), &request.filter, &bad) ||
+        !parseEntries(parser.values(kExtraOption), &request.extra, &bad)) {
+        context.err() << "expected k=v, got: " << bad << Qt::endl;
+        return 2;
+    }
+    int repeat = 1;
+    int retryDelay = kDefaultRetryDelayMs;
+    if (!positiveNumber(parser.value(kTimeoutOption), 0, &request.timeout) ||
+        !positiveNumber(parser.value(kRepeatOption), 1, &repeat) ||
+        (parser.isSet(kRetryDelayOption) &&
+         !positiveNumber(parser.value(kRetryDelayOption), 1, &retryDelay))) {
+        context.err() << "--timeout, --repeat and --retry-delay take whole numbers (--repeat at least 1)"
+                      << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(kRetryDelayOption))
+        qputenv(kRetryDelayVariable, QByteArray::number(retryDelay));
+
+    std::unique_ptr<KNorvaneDevServer> localServer;
+    QString base = parser.value(kServerOption);
+    if (base.isEmpty()) {
+        const QString fixtures = fixturesFolder();
+        if (!QFileInfo(fixtures).isDir()) {
+            context.err() << "no fixture folder " << fixtures << Qt::endl;
+            return 2;
+        }
+        localServer = std::make_unique<KNorvaneDevServer>();
+        localServer->setFixturesFolder(fixtures);
+        if (!localServer->listen(0)) {
+            context.err() << "cannot start the local server: " << localServer->errorString() << Qt::endl;
+            return 2;
+        }
+        base = localServer->url().toString();
+    }
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    KDomainMgr* domains =
+        KCoreApplication::instance() ? KCoreApplication::instance()->getDomainMgr() : nullptr;
+    if (!domains) {
+        context.err() << "the application has no domain manager" << Qt::endl;
+        return 2;
+    }
+    domains->setDomainUrl(QLatin1String(kDomainKey), base);
+    context.err() << "norvane: " << base << Qt::endl;
+
+    context.initModule();
+    Ambrel::IKHandlerGetter* getter =
+        context.module.createHandlerGetter ? context.module.createHandlerGetter() : nullptr;
+    Ambrel::IKNorvaneHandler* handler = getter ? getter->getNorvaneHandler() : nullptr;
+    if (!handler) {
+        context.err() << "the module gave no Norvane handler" << Qt::endl;
+        return 2;
+    }
+
+    QObject receiver;
+    int answers = 0;
+    QEventLoop loop;
+    request.receiver = &receiver;
+    request.callback = [&](NorVaneStatus status, const QList<QJsonObject>& objects) {
+        QJsonArray list;
+        for (const QJsonObject& object : objects)
+            list.append(object);
+        const QJsonObject line{{QStringLiteral("status"), static_cast<int>(status)},
+                               {QStringLiteral("objects"), list}};
+        context.out() << QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)) << Qt::endl;
+        if (++answers == repeat)
+            loop.quit();
+    };
+    for (int i = 0; i < repeat; ++i) {
+        if (!handler->getNorVaneConfigAsyncV2(request)) {
+            context.err() << "the request was refused (edition without operations content)" << Qt::endl;
+            return 1;
+        }
+    }
+
+    // Every attempt ends by its timeout at the latest; retries wait their delay in between.
+    const int attempts = request.needRetry ? kAttemptsWithRetry : 1;
+    const int attemptMs = request.timeout > 0 ? request.timeout : kDefaultAttemptMs;
+    const int boundMs = attempts * attemptMs + (attempts - 1) * retryDelay + kAnswerSlackMs;
+    QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
+    if (answers < repeat)
+        loop.exec();
+    if (answers < repeat) {
+        context.err() << answers << " of " << repeat << " answers within " << boundMs << " ms" << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+const HostCommand getCommand("get", "request CODE's configurations through the Norvane handler",
+                             {kServerOption, kTimeoutOption, kNoCacheOption, kNoRetryOption, kFilterOption,
+                              kExtraOption, kRepeatOption, kRetryDelayOption},
+                             &runGet);
+
+} // namespace
