@@ -1,25 +1,34 @@
 #include "core/ambrelmgr.h"
 
+#include "core/accounthelpers.h"
 #include "core/handlers/khandlergetter.h"
 #include "core/logline.h"
 #include "core/resources/kprivilegeiconmgr.h"
 #include "core/resources/kprivilegepixmapmgr.h"
 #include "core/resources/kprivilegetextmgr.h"
 #include "core/resources/kvipmodeconfigmgr.h"
+#include "core/taskcenterkey.h"
 #include "opsconfig/knorvaneconfig.h"
 #include "opsconfig/norvaneservice/opdata.h"
 
 #include "host/kcoreapplication.h"
+#include "host/kdomainmgr.h"
 #include "qlx/i18n.h"
+#include "qlx/pluginmodule.h"
 #include "qlx/runtime.h"
+#include "solvix/inetworkmanager.h"
+#include "vmolite/jsapiencryption.h"
 #include "vmolite/kskin.h"
 #include "vmolite/kxloggerlite.h"
 #include "zorplin/pluginresource.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QResource>
 #include <QTranslator>
+#include <QUrl>
 
 namespace {
 
@@ -30,7 +39,42 @@ const char kThemeFolder[] = "mui/default/theme";
 const char kIconFolderPattern[] = "%1/resource/icons/%2";
 constexpr int kIconResourceType = 0;
 
+const char kNetworkPlugin[] = "solvix";
+const char kTaskCenterDomain[] = "personalact";
+const char kTaskCenterPath[] = "/activity-tolvar/user/task_center/token_finish";
+constexpr int kTaskCenterTimeoutMs = 10000;
+constexpr int kHttpPost = 4;
+
 AmbrelMgr* g_instance = nullptr;
+
+// The network plug-in's manager, ended through the plug-in; null when the
+// plug-in, its export or the manager is missing.
+std::shared_ptr<INetworkManager> loadNetworkManager()
+{
+    qlx::PluginModule* module = qlx::loadPluginModule(QLatin1String(kNetworkPlugin), QString());
+    if (!module)
+        return nullptr;
+    auto create = reinterpret_cast<CreateNetworkManagerFn>(module->resolve(kCreateNetworkManagerExport));
+    INetworkManager* created = nullptr;
+    if (!create || !create(QString(), QString(), QString(), QString(), &created) || !created)
+        return nullptr;
+    return std::shared_ptr<INetworkManager>(created, [](INetworkManager* manager) { manager->release(); });
+}
+
+// The task centre's report address; empty without application, domain
+// manager or a base address for the task centre.
+QString taskCenterUrl()
+{
+    KCoreApplication* app = KCoreApplication::instance();
+    KDomainMgr* domains = app ? app->getDomainMgr() : nullptr;
+    if (!domains)
+        return QString();
+    const QString base = domains->getDomainUrl(QLatin1String(kTaskCenterDomain));
+    // An empty base would leave a relative address that reaches no server.
+    if (base.isEmpty())
+        return QString();
+    return base + QLatin1String(kTaskCenterPath);
+}
 
 } // namespace
 
@@ -52,6 +96,7 @@ AmbrelMgr::AmbrelMgr()
     : d(std::make_unique<Private>())
     , m_norvaneConfig(new KNorvaneConfig(this))
 {
+    m_networkManager = loadNetworkManager();
 }
 
 AmbrelMgr::~AmbrelMgr()
@@ -218,12 +263,34 @@ QString AmbrelMgr::getResourcePath(const QString& name, int type)
     return QString::fromLatin1(kIconFolderPattern).arg(d->resPath, name);
 }
 
-bool AmbrelMgr::reportTaskCenterInfo(const QString& token, const QString& platform, const QByteArray& extraJsonData)
+bool AmbrelMgr::reportTaskCenterInfo(const QString& token, const QString& platform,
+                                     const QByteArray& extraJsonData)
 {
-    Q_UNUSED(extraJsonData)
+    // The token is never logged.
     if (token.isEmpty() || platform.isEmpty() || !m_networkManager)
         return false;
-    return false;
+    m_networkManager->setTimeout(kTaskCenterTimeoutMs);
+
+    const QString url = taskCenterUrl();
+    if (url.isEmpty())
+        return false;
+    INetworkRequest* request = m_networkManager->createRequest(QUrl(url), kHttpPost, QString());
+    if (!request)
+        return false;
+    // Unsigned when the account cannot sign; the report goes all the same.
+    attachAccountAuthInfo(request, QStringLiteral("POST"), QUrl(url));
+    request->addHeaders({{QStringLiteral("Content-Type"), QStringLiteral("application/json")}});
+
+    QString encrypted;
+    if (!jsapiencryption::rsaPubEncrypt(taskCenterPublicKey(), token, encrypted))
+        return false;
+    const QJsonObject body{{QStringLiteral("platform"), platform},
+                           {QStringLiteral("token"), token},
+                           {QStringLiteral("encrypt"), encrypted},
+                           {QStringLiteral("extraJsonData"), QString::fromUtf8(extraJsonData)}};
+    request->setBody(QJsonDocument(body).toJson(QJsonDocument::Indented), QString());
+    m_networkManager->sendRequest(request);
+    return true;
 }
 
 KNorvaneConfig* AmbrelMgr::norvaneConfig() const
