@@ -4,21 +4,28 @@
 #include "core/logline.h"
 #include "opsconfig/knorvanehttpclient.h"
 #include "opsconfig/knorvaneinfocollector.h"
-#include "opsconfig/norvanecacherecord.h"
+#include "opsconfig/norvanecachekey.h"
 
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"
+#include "qlx/kpluginssettings.h"
+#include "qlx/mlavo.h"
 #include "qlx/qlxclock.h"
 #include "qlx/trnc.h"
+#include "rimdol/kaccountsdkproxy.h"
 #include "vmolite/kdcinfoc.h"
 #include "vmolite/kdcinfocdetail.h"
 #include "vmolite/kxloggerlite.h"
+#include "win/winnamedmutex.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutex>
+
+#include <optional>
 
 namespace {
 
@@ -37,6 +44,24 @@ constexpr int kDevice = 1;
 const char kMarketVersion[] = "new_privilege";
 constexpr int kClickLevel = 1;
 constexpr double kAlways = 1;
+
+// Keys of a stored record, in its code's group.
+const char kDataKey[] = "data";
+const char kExpiredKey[] = "expired";
+const char kDirtyKey[] = "dirty";
+const char kTantVersionKey[] = "tantVersion";
+const char kDcKey[] = "dc";
+const char kSensitiveKey[] = "sensitive";
+const char kUserKey[] = "user";
+const char kValuesKey[] = "values";
+const char kExpiryFormat[] = "yyyy-MM-dd HH:mm:ss";
+constexpr int kAesBlock = 16;
+
+// Held by the process that marks the stored records after a change; the
+// others leave the shared settings to it.
+const char kProcessMutex[] = "ProcessMutex_{52759E3E-9C4F-47EA-BC27-6A128E0C5116}";
+const char kAccountReceiverName[] = "norvane";
+const char kPrivilegeWord[] = "sku";
 
 // The installation's identifiers, read once per process.
 struct DeviceValues
@@ -95,7 +120,12 @@ public:
     QMutex reportMutex;
     QHash<QString, NorvaneCacheRecord> reports;
 
+    QByteArray cacheKey = norvaneCacheKey();
+
     void splitReports(const QString& code, const NorvaneCacheRecord& record);
+    // Sets "dirty" in every stored group, or only in those whose "sensitive"
+    // holds `word` when it is given.
+    static void markStoredGroups(const QString& word = QString());
 };
 
 void KNorvaneConfig::Private::splitReports(const QString& code, const NorvaneCacheRecord& record)
@@ -119,6 +149,20 @@ void KNorvaneConfig::Private::splitReports(const QString& code, const NorvaneCac
     }
 }
 
+void KNorvaneConfig::Private::markStoredGroups(const QString& word)
+{
+    qlx::KPluginsSettings settings(qlx::KPluginsSettings::UserScope);
+    settings.beginGroup(QLatin1String(kSettingsGroup));
+    for (const QString& group : settings.childGroups()) {
+        settings.beginGroup(group);
+        if (word.isEmpty() || settings.value(QLatin1String(kSensitiveKey)).toStringList().contains(word))
+            settings.setValue(QLatin1String(kDirtyKey), true);
+        settings.endGroup();
+    }
+    settings.endGroup();
+    settings.sync(); // before the marking mutex is let go
+}
+
 KNorvaneConfig::KNorvaneConfig(QObject* parent)
     : QObject(parent)
     , d(std::make_unique<Private>())
@@ -128,6 +172,21 @@ KNorvaneConfig::KNorvaneConfig(QObject* parent)
     d->collector = new KNorvaneInfoCollector(this);
     d->pending = new KNorvaneRequestPendingHandler(d->collector.data(), this);
     d->sender = new KNorvaneHttpClient(this);
+
+    // The totals go out before the module manager ends on the same signal: it
+    // connects its own end after making this client.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, d->collector.data(), &KNorvaneInfoCollector::onAppQuit);
+
+    KCoreApplication* app = KCoreApplication::instance();
+    if (rimdol::KAccountSdkProxy* account = app ? app->getAccountSDK() : nullptr) {
+        account->connectToLoginInfoChanged(QLatin1String(kAccountReceiverName), this,
+                                           SLOT(onUserInfoChanged()));
+        account->connectToUserInfoChanged(QLatin1String(kAccountReceiverName), this,
+                                          SLOT(onUserInfoChanged()));
+        connect(account, &rimdol::KAccountSdkProxy::privilegeInfoChangedWithDetail, this,
+                &KNorvaneConfig::onPrivilegeChangedWithDetail);
+    }
 }
 
 KNorvaneConfig::~KNorvaneConfig() = default;
@@ -156,6 +215,10 @@ void KNorvaneConfig::answer(const NorVaneRequestInfo& request, NorVaneStatus sta
 
 QString KNorvaneConfig::settingsGroup(const QString& code)
 {
+    // An empty name would put the record's keys straight into "norvane", where
+    // the marking after a sign-out does not look; a lone "%" is no escaped code.
+    if (code.isEmpty())
+        return QLatin1String(kSettingsGroup) + QLatin1String("/%");
     QString escaped = code;
     escaped.replace(QLatin1Char('%'), QLatin1String("%25"))
         .replace(QLatin1Char('/'), QLatin1String("%2F"))
@@ -232,25 +295,75 @@ bool KNorvaneConfig::_innerGetConfig(const NorVaneRequestInfo& request, Ticket t
     return true;
 }
 
+bool KNorvaneConfig::_readStored(const QString& code, NorvaneCacheRecord& record) const
+{
+    qlx::KPluginsSettings settings(qlx::KPluginsSettings::UserScope);
+    settings.beginGroup(settingsGroup(code));
+    return readRecord(settings, record);
+}
+
 bool KNorvaneConfig::_tryCache(const QString& code, const QString& user, const QPointer<QObject>& receiver,
                                const NorVaneCallback& callback)
 {
+    // One settings read serves both maps.
+    std::optional<bool> storedFound;
+    NorvaneCacheRecord stored;
+    qint64 readMs = 0;
+    const auto readStored = [&] {
+        if (!storedFound) {
+            QElapsedTimer clock;
+            clock.start();
+            storedFound = _readStored(code, stored);
+            readMs = clock.elapsed();
+        }
+        return *storedFound;
+    };
+
+    bool reportKnown = false;
+    {
+        QMutexLocker lock(&d->reportMutex);
+        reportKnown = d->reports.contains(code);
+    }
+    if (!reportKnown && readStored()) {
+        QMutexLocker lock(&d->reportMutex);
+        d->reports.insert(code, stored);
+        if (isSeveralCodes(code))
+            d->splitReports(code, stored);
+    }
+
+    bool loaded = false;
+    bool usable = false;
+    QString storedUser;
     QList<QJsonObject> objects;
     {
         QMutexLocker lock(&d->answerMutex);
-        const auto found = d->answers.constFind(code);
-        if (found == d->answers.constEnd())
-            return false;
-        const NorvaneCacheRecord& record = found.value();
-        if (record.user.compare(user, Qt::CaseInsensitive) != 0) {
-            AMBREL_LOG(Info, QStringLiteral("user changed %1 %2").arg(user, record.user));
-            return false;
+        auto found = d->answers.find(code);
+        if (found == d->answers.end()) {
+            if (!readStored())
+                return false;
+            found = d->answers.insert(code, stored);
+            loaded = true;
         }
-        if (!record.expiry.isValid() || record.expiry < qlx::currentDateTime() || record.dirty)
-            return false;
-        for (const QJsonValue& value : record.data.value(QLatin1String("values")).toArray())
-            objects.append(value.toObject());
+        const NorvaneCacheRecord& record = found.value();
+        storedUser = record.user;
+        if (record.user.compare(user, Qt::CaseInsensitive) == 0) {
+            // An answer is still good in the second its expiry names.
+            usable = record.expiry.isValid() && !(record.expiry < qlx::currentDateTime()) && !record.dirty;
+            if (usable) {
+                for (const QJsonValue& value : record.data.value(QLatin1String(kValuesKey)).toArray())
+                    objects.append(value.toObject());
+            }
+        }
     }
+    if (loaded && d->collector)
+        d->collector->postLocalCacheResult(code, readMs);
+    if (storedUser.compare(user, Qt::CaseInsensitive) != 0) {
+        AMBREL_LOG(Info, QStringLiteral("user changed %1 %2").arg(user, storedUser));
+        return false;
+    }
+    if (!usable)
+        return false;
+
     QMetaObject::invokeMethod(
         this,
         [receiver, callback, objects] {
@@ -273,33 +386,181 @@ void KNorvaneConfig::_saveCache(const QString& code, const QDateTime& expiry,
         reportMaps.append(QJsonObject::fromVariantMap(map));
 
     NorvaneCacheRecord record;
-    record.data = QJsonObject{{QStringLiteral("values"), values}};
+    record.data = QJsonObject{{QLatin1String(kValuesKey), values}};
     record.expiry = expiry;
-    record.dc = QJsonObject{{QStringLiteral("values"), reportMaps}};
+    record.dc = QJsonObject{{QLatin1String(kValuesKey), reportMaps}};
     record.sensitive = listenWords;
     record.user = user;
+
+    qlx::KPluginsSettings settings(qlx::KPluginsSettings::UserScope);
+    settings.beginGroup(settingsGroup(code));
+    // The newest change notice seen for the code stays known: forgetting it
+    // would let the same notice, repeated in replies for other codes, mark
+    // every fresh answer dirty again.
+    record.tantVersion = settings.value(QLatin1String(kTantVersionKey)).toLongLong();
     {
         QMutexLocker lock(&d->answerMutex);
+        const auto previous = d->answers.constFind(code);
+        if (previous != d->answers.constEnd())
+            record.tantVersion = qMax(record.tantVersion, previous->tantVersion);
         d->answers.insert(code, record);
     }
+    writeRecord(record, settings);
+    settings.endGroup();
+    settings.sync();
+
     QMutexLocker lock(&d->reportMutex);
     d->reports.insert(code, record);
     if (isSeveralCodes(code))
         d->splitReports(code, record);
 }
 
+QByteArray KNorvaneConfig::encryptData(const QString& text) const
+{
+    if (text.isEmpty())
+        return QByteArray();
+    const QByteArray plain = text.toUtf8();
+    QByteArray cipher(qlx::mlavo::GetAesEncryptResultLen(plain.size()), '\0');
+    const int written = qlx::mlavo::Aes256EcbPkcs5paddingEncrypt(
+        reinterpret_cast<const unsigned char*>(plain.constData()), plain.size(),
+        reinterpret_cast<const unsigned char*>(d->cacheKey.constData()),
+        reinterpret_cast<unsigned char*>(cipher.data()));
+    if (written < 0) {
+        AMBREL_LOG(Error, "encryption failed; the answer is kept in memory only");
+        return QByteArray();
+    }
+    cipher.truncate(written);
+    return cipher.toBase64();
+}
+
+QByteArray KNorvaneConfig::decryptData(const QByteArray& base64) const
+{
+    if (base64.isEmpty())
+        return QByteArray();
+    const QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return QByteArray();
+    const int length = decoded.decoded.size() / kAesBlock * kAesBlock;
+    if (length == 0)
+        return QByteArray();
+    QByteArray plain(length, '\0');
+    const int plainLength = qlx::mlavo::Aes256EcbPkcs5paddingDecrypt(
+        reinterpret_cast<const unsigned char*>(decoded.decoded.constData()), length,
+        reinterpret_cast<const unsigned char*>(d->cacheKey.constData()),
+        reinterpret_cast<unsigned char*>(plain.data()));
+    if (plainLength < 0)
+        return QByteArray();
+    plain.truncate(plainLength);
+    return plain;
+}
+
+void KNorvaneConfig::writeRecord(const NorvaneCacheRecord& record, qlx::KPluginsSettings& settings) const
+{
+    const QString data = QString::fromUtf8(QJsonDocument(record.data).toJson(QJsonDocument::Compact));
+    settings.setValue(QLatin1String(kDataKey), encryptData(data));
+    settings.setValue(QLatin1String(kExpiredKey),
+                      record.expiry.toString(QLatin1String(kExpiryFormat)).toUtf8());
+    settings.setValue(QLatin1String(kDirtyKey), record.dirty);
+    settings.setValue(QLatin1String(kTantVersionKey), record.tantVersion);
+    settings.setValue(QLatin1String(kDcKey),
+                      QJsonDocument(record.dc).toJson(QJsonDocument::Compact).toBase64());
+    settings.setValue(QLatin1String(kSensitiveKey), record.sensitive);
+    settings.setValue(QLatin1String(kUserKey), record.user);
+}
+
+bool KNorvaneConfig::readRecord(const qlx::KPluginsSettings& settings, NorvaneCacheRecord& record) const
+{
+    const auto unusable = [&record] {
+        record.dirty = true;
+        record.expiry = QDateTime::fromSecsSinceEpoch(0);
+        return false;
+    };
+    if (!settings.contains(QLatin1String(kDataKey)))
+        return unusable();
+    // Data that does not decrypt or parse is no answer: served, it would be
+    // an empty success until it expires.
+    const QJsonDocument data =
+        QJsonDocument::fromJson(decryptData(settings.value(QLatin1String(kDataKey)).toByteArray()));
+    if (!data.isObject() || !data.object().value(QLatin1String(kValuesKey)).isArray()) {
+        AMBREL_LOG(Warning, "stored answer unreadable; not used").addPair("group", settings.group());
+        return unusable();
+    }
+    record.data = data.object();
+    record.expiry =
+        QDateTime::fromString(QString::fromUtf8(settings.value(QLatin1String(kExpiredKey)).toByteArray()),
+                              QLatin1String(kExpiryFormat));
+    record.dirty = settings.value(QLatin1String(kDirtyKey)).toBool();
+    record.tantVersion = settings.value(QLatin1String(kTantVersionKey)).toLongLong();
+    record.dc =
+        QJsonDocument::fromJson(QByteArray::fromBase64(settings.value(QLatin1String(kDcKey)).toByteArray()))
+            .object();
+    record.sensitive = settings.value(QLatin1String(kSensitiveKey)).toStringList();
+    record.user = settings.value(QLatin1String(kUserKey)).toString();
+    return true;
+}
+
+void KNorvaneConfig::onUserInfoChanged()
+{
+    AMBREL_LOG(Info, "modify cache expired");
+    {
+        QMutexLocker lock(&d->answerMutex);
+        for (NorvaneCacheRecord& record : d->answers)
+            record.dirty = true;
+    }
+    win::WinNamedMutex marking{QLatin1String(kProcessMutex)};
+    if (marking.alreadyExists())
+        return; // another process of the suite is marking the shared settings
+    AMBREL_LOG(Info, "modify cache dirty");
+    Private::markStoredGroups();
+}
+
+void KNorvaneConfig::onPrivilegeChangedWithDetail(const QList<rimdol::PrivilegeChangeInfo>& before,
+                                                  const QList<rimdol::PrivilegeChangeInfo>& after)
+{
+    Q_UNUSED(before)
+    AMBREL_LOG(Info, "modify by privilege changed");
+    const QString word = QLatin1String(kPrivilegeWord);
+    if (!after.isEmpty()) {
+        QMutexLocker lock(&d->answerMutex);
+        for (NorvaneCacheRecord& record : d->answers) {
+            if (record.sensitive.contains(word))
+                record.dirty = true;
+        }
+    }
+    win::WinNamedMutex marking{QLatin1String(kProcessMutex)};
+    if (marking.alreadyExists())
+        return;
+    AMBREL_LOG(Info, "modify by privilege change inter process");
+    if (!after.isEmpty())
+        Private::markStoredGroups(word);
+}
+
 void KNorvaneConfig::onGotTaints(const QList<TaintItem>& taints)
 {
-    QMutexLocker lock(&d->answerMutex);
+    std::optional<qlx::KPluginsSettings> settings;
     for (const TaintItem& taint : taints) {
         if (taint.channelCode.isEmpty() || taint.version < 1)
             continue;
-        auto found = d->answers.find(taint.channelCode);
-        if (found == d->answers.end() || taint.version <= found->tantVersion)
-            continue;
+        {
+            QMutexLocker lock(&d->answerMutex);
+            auto found = d->answers.find(taint.channelCode);
+            if (found != d->answers.end()) {
+                if (taint.version <= found->tantVersion)
+                    continue;
+                if (!taint.sameAsRequest)
+                    found->dirty = true;
+                found->tantVersion = taint.version;
+            }
+        }
+        // Also for codes this process never looked up, without comparing versions.
+        if (!settings)
+            settings.emplace(qlx::KPluginsSettings::UserScope);
+        settings->beginGroup(settingsGroup(taint.channelCode));
         if (!taint.sameAsRequest)
-            found->dirty = true;
-        found->tantVersion = taint.version;
+            settings->setValue(QLatin1String(kDirtyKey), true);
+        settings->setValue(QLatin1String(kTantVersionKey), taint.version);
+        settings->endGroup();
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "ambrel/norvanerequestinfo.h"
 #include "opsconfig/knorvanerequestpendinghandler.h"
+#include "opsconfig/norvanecacherecord.h"
 #include "opsconfig/taintitem.h"
+#include "rimdol/privilegechangeinfo.h"
 #include "vmolite/probabiltylevel.h"
 
 #include <QDateTime>
@@ -19,6 +21,9 @@
 
 class KNorvaneHttpClient;
 class KNorvaneInfoCollector;
+namespace qlx {
+class KPluginsSettings;
+}
 
 // The older operations client: answers requests for channel configurations
 // from its cache, by merging them into an identical request in flight, or
@@ -43,14 +48,27 @@ public:
     bool _innerGetConfig(const NorVaneRequestInfo& request,
                          Ticket ticket = KNorvaneRequestPendingHandler::NoTicket);
 
-    // True when the answer comes from the cache (queued to the callback).
+    // True when the answer comes from the cache (queued to the callback): an
+    // answer kept in memory or, on the first lookup of `code` in this process,
+    // in the suite's plug-in settings; not expired, not dirty, and fetched for
+    // `user` (in any letter case).
     bool _tryCache(const QString& code, const QString& user, const QPointer<QObject>& receiver,
                    const NorVaneCallback& callback);
-    // Keeps a parsed reply for `code` until `expiry`.
+    // Keeps a parsed reply for `code` until `expiry`, in memory and in the settings.
     void _saveCache(const QString& code, const QDateTime& expiry, const QList<QJsonObject>& configs,
                     const QList<QVariantMap>& dcList, const QStringList& listenWords, const QString& user);
-    // Change notices found in a reply.
+    // Change notices found in a reply: newer versions of channels mark their answers dirty.
     Q_INVOKABLE void onGotTaints(const QList<TaintItem>& taints);
+
+    // A record of `settings` positioned in a code's group. False, with the
+    // record dirty and expired, when there is no "data" or it does not decrypt
+    // to an answer.
+    bool readRecord(const qlx::KPluginsSettings& settings, NorvaneCacheRecord& record) const;
+    void writeRecord(const NorvaneCacheRecord& record, qlx::KPluginsSettings& settings) const;
+    // Base64 of the AES-256-ECB encryption of the UTF-8 text; empty for an empty text.
+    QByteArray encryptData(const QString& text) const;
+    // The plain bytes of encryptData's output; empty when it does not decrypt.
+    QByteArray decryptData(const QByteArray& base64) const;
 
     // Show and click reports of answered content, one event per report map.
     void collectShow(const QString& code, const QMap<QString, QString>& params, ProbabiltyLevel level,
@@ -66,10 +84,19 @@ public:
     static void answer(const NorVaneRequestInfo& request, NorVaneStatus status,
                        const QList<QJsonObject>& objects);
     // The settings group of a request code: "norvane/<code>", with the code's
-    // group separators escaped so every code stays one group below "norvane".
+    // group separators escaped so every code, the empty one too, stays one
+    // group below "norvane"; plain codes keep their name.
     static QString settingsGroup(const QString& code);
 
+public Q_SLOTS:
+    // Sign-in, sign-out or changed user information: every kept answer is dirty.
+    void onUserInfoChanged();
+    // Answers that listen to "sku" are dirty when privileges came or changed.
+    void onPrivilegeChangedWithDetail(const QList<rimdol::PrivilegeChangeInfo>& before,
+                                      const QList<rimdol::PrivilegeChangeInfo>& after);
+
 private:
+    bool _readStored(const QString& code, NorvaneCacheRecord& record) const;
     void _innectCollect(const QString& code, const QString& buttonName, const QString& eventName,
                         const QMap<QString, QString>& params, int level, const QString& altKey);
 

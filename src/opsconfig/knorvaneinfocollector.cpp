@@ -9,6 +9,7 @@ const char kBackend[] = "solvix";
 const char kEventGetDataResult[] = "norvane_get_data_result";
 const char kEventRequestError[] = "norvane_request_error";
 const char kEventRequestPending[] = "norvane_request_pending";
+const char kEventGetDataTotal[] = "norvane_get_data_total";
 
 constexpr uint kLocalCacheFirst = 1000;
 constexpr uint kRequestResultFirst = 100;
@@ -117,4 +118,29 @@ void KNorvaneInfoCollector::postPendingResult(const QString& code, qint64 waited
                                 {QStringLiteral("elapse"), number(waitedMs)},
                                 {QStringLiteral("requst_elapse"), number(requestElapsedMs)},
                                 {QStringLiteral("respcode"), number(static_cast<int>(status))}});
+}
+
+void KNorvaneInfoCollector::onAppQuit()
+{
+    int cacheCount = 0;
+    int requestCount = 0;
+    qint64 elapsedTotal = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_totalsPosted)
+            return;
+        m_totalsPosted = true;
+        cacheCount = m_cacheCount;
+        requestCount = m_requestCount;
+        elapsedTotal = m_elapsedTotal;
+    }
+    if (cacheCount > 0)
+        post(kEventGetDataTotal, {{QStringLiteral("backend"), m_backend},
+                                  {QStringLiteral("count"), number(cacheCount)},
+                                  {QStringLiteral("type"), QStringLiteral("fromcache")}});
+    if (requestCount > 0)
+        post(kEventGetDataTotal, {{QStringLiteral("backend"), m_backend},
+                                  {QStringLiteral("count"), number(requestCount)},
+                                  {QStringLiteral("type"), QStringLiteral("fromrequest")},
+                                  {QStringLiteral("avgelapse"), number(elapsedTotal / requestCount)}});
 }

@@ -37,10 +37,15 @@ public:
     void postPendingResult(const QString& code, qint64 waitedMs, qint64 requestElapsedMs,
                            NorVaneStatus status);
 
+public Q_SLOTS:
+    // The application quits: the totals of the process, once; the counters stay.
+    void onAppQuit();
+
 private:
     mutable QMutex m_mutex;
     int m_cacheCount = 0;
     int m_requestCount = 0;
     qint64 m_elapsedTotal = 0;
     const QString m_backend;
+    bool m_totalsPosted = false;
 };

@@ -1,0 +1,70 @@
+// The sample host run twice on the same home folder: the second run answers
+// from the settings cache the first one left.
+
+#include "support/ambreltest.h"
+#include "support/eventcapture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+using namespace testsupport;
+
+namespace {
+
+const QString kCode = QStringLiteral("AMBRPNL001,AMBRDLG001");
+
+class SampleHostCache : public AmbrelTest
+{
+protected:
+    // The answer line of `ambrel-host get kCode`; an empty object when the run failed.
+    QJsonObject get(QByteArray* err)
+    {
+        QProcess host;
+        host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
+                   {QStringLiteral("--home"), homePath(), QStringLiteral("get"), kCode});
+        if (!host.waitForFinished(60000)) {
+            host.kill();
+            host.waitForFinished();
+            return QJsonObject();
+        }
+        *err = host.readAllStandardError();
+        if (host.exitStatus() != QProcess::NormalExit || host.exitCode() != 0)
+            return QJsonObject();
+        const QList<QByteArray> lines = host.readAllStandardOutput().trimmed().split('\n');
+        return lines.size() == 1 ? QJsonDocument::fromJson(lines.first()).object() : QJsonObject();
+    }
+
+    static QList<CapturedEvent> ofType(const QList<CapturedEvent>& events, const QString& type)
+    {
+        return eventsWith(events, QStringLiteral("norvane_get_data_result"), QStringLiteral("type"), type);
+    }
+};
+
+TEST_F(SampleHostCache, SecondRunAnswersFromTheSettingsCache)
+{
+    QByteArray err;
+    const QJsonObject first = get(&err);
+    ASSERT_EQ(first.value(QStringLiteral("status")), 0) << err.constData();
+    ASSERT_EQ(first.value(QStringLiteral("objects")).toArray().size(), 2);
+    const QList<CapturedEvent> firstEvents = eventsFromFile();
+    EXPECT_EQ(ofType(firstEvents, QStringLiteral("fromrequest")).size(), 2);
+    EXPECT_TRUE(ofType(firstEvents, QStringLiteral("fromlocalcache")).isEmpty());
+
+    const QJsonObject second = get(&err);
+    ASSERT_EQ(second.value(QStringLiteral("status")), 0) << err.constData();
+    EXPECT_EQ(second.value(QStringLiteral("objects")), first.value(QStringLiteral("objects")));
+
+    const QList<CapturedEvent> secondEvents = eventsFromFile().mid(firstEvents.size());
+    const QList<CapturedEvent> loaded = ofType(secondEvents, QStringLiteral("fromlocalcache"));
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(fieldValue(loaded.first(), QStringLiteral("code")), kCode);
+    EXPECT_TRUE(ofType(secondEvents, QStringLiteral("fromrequest")).isEmpty())
+        << "the service was asked again";
+    EXPECT_TRUE(
+        eventsWith(secondEvents, QStringLiteral("norvane_request_error"), QStringLiteral("code"), kCode)
+            .isEmpty());
+}
+
+} // namespace
