@@ -144,10 +144,14 @@ void HttpTransfer::onMetaDataChanged()
 {
     if (m_finished || !m_reply || m_setup.bodyLimit <= 0)
         return;
+    // No body is kept for HEAD, nor for a redirect: Qt reads that away itself
+    // (and announces it here before the redirect target is known).
+    const int status = statusOf(*m_reply);
+    if (m_setup.operation == QNetworkAccessManager::HeadOperation || (status >= 300 && status < 400))
+        return;
     bool known = false;
     const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    if (known && length > m_setup.bodyLimit &&
-        !m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+    if (known && length > m_setup.bodyLimit)
         finish(snapshot(NetworkBodyTooLargeError,
                         QStringLiteral("announced body of %1 bytes is over the limit of %2")
                             .arg(length)

@@ -138,6 +138,26 @@ TEST_F(NetworkFailureTest, BodyOverTheLimitIsRefused)
     }
 }
 
+// The limit is on the body that is kept: an answer to HEAD announces a size it
+// never sends, and the body of a redirect that is followed is thrown away.
+TEST_F(NetworkFailureTest, AnnouncedSizeWithoutAKeptBodyIsNotRefused)
+{
+    platform::testing::setNetworkBodyLimit(1024);
+    server.setResponse("/big", LoopbackResponse::answer(200, QByteArray(4096, 'a')));
+    server.setResponse("/old", LoopbackResponse::answer(302, QByteArray(4096, 'r'), {{"Location", "/new"}}));
+    server.setResponse("/new", LoopbackResponse::answer(200, "moved"));
+
+    const Answer head = exchange(request("/big", 1));
+    EXPECT_EQ(head.error, NetworkNoError);
+    EXPECT_EQ(head.httpStatus, 200);
+    EXPECT_EQ(head.headers.value("Content-Length").toString(), "4096");
+
+    const Answer moved = exchange(request("/old"));
+    EXPECT_EQ(moved.error, NetworkNoError);
+    EXPECT_EQ(moved.body, "moved");
+    EXPECT_EQ(server.requests("/new").size(), 1);
+}
+
 // Redirects stay on the same scheme, host and port, so signing headers and
 // cookies never travel to another server.
 TEST_F(NetworkFailureTest, RedirectsAreFollowedOnlyToTheSameOrigin)
