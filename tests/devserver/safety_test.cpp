@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QTcpServer>
 
 using testsupport::waitUntil;
 
@@ -221,6 +222,11 @@ TEST_F(DevServerSafety, ListensOnLoopbackOnly)
     KNorvaneDevServer second;
     EXPECT_FALSE(second.listen(m_server.port()));
     EXPECT_FALSE(second.errorString().isEmpty());
+
+    // Bound to any other address, the port would be taken on 127.0.0.2 as well.
+    QTcpServer otherAddress;
+    EXPECT_TRUE(otherAddress.listen(QHostAddress(QStringLiteral("127.0.0.2")), m_server.port()))
+        << otherAddress.errorString().toStdString();
 }
 
 } // namespace
