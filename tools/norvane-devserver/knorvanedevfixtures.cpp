@@ -15,6 +15,24 @@ constexpr qint64 kMaxFixtureBytes = 4 * 1024 * 1024;
 const char kItemSuffix[] = ".json";
 const char kFaultSuffix[] = ".fault.json";
 
+// The file `name` holds one JSON object; otherwise `error` says why not.
+bool parseObject(const QString& name, const QByteArray& content, QJsonObject* object, QString* error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error =
+            QStringLiteral("%1: %2 at offset %3").arg(name, parseError.errorString()).arg(parseError.offset);
+        return false;
+    }
+    if (!doc.isObject()) {
+        *error = QStringLiteral("%1 is not a JSON object").arg(name);
+        return false;
+    }
+    *object = doc.object();
+    return true;
+}
+
 } // namespace
 
 void KNorvaneDevFixtures::setFolder(const QString& folder)
@@ -76,17 +94,8 @@ KNorvaneDevFixtures::Lookup KNorvaneDevFixtures::item(const QString& code, QJson
     case Read::Ok:
         break;
     }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(content, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
-        *error = parseError.error != QJsonParseError::NoError
-                     ? QStringLiteral("%1: %2 at offset %3")
-                           .arg(name, parseError.errorString())
-                           .arg(parseError.offset)
-                     : QStringLiteral("%1 is not a JSON object").arg(name);
+    if (!parseObject(name, content, item, error))
         return Lookup::Broken;
-    }
-    *item = doc.object();
     return Lookup::Found;
 }
 
@@ -105,19 +114,12 @@ KNorvaneDevFixtures::Lookup KNorvaneDevFixtures::takeFault(const QString& code, 
     case Read::Ok:
         break;
     }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(content, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
-        *error = parseError.error != QJsonParseError::NoError
-                     ? QStringLiteral("%1: %2 at offset %3")
-                           .arg(name, parseError.errorString())
-                           .arg(parseError.offset)
-                     : QStringLiteral("%1 is not a JSON object").arg(name);
+    QJsonObject object;
+    if (!parseObject(name, content, &object, error))
         return Lookup::Broken;
-    }
     KNorvaneDevFault parsed;
     QString reason;
-    if (!KNorvaneDevFault::fromJson(doc.object(), &parsed, &reason)) {
+    if (!KNorvaneDevFault::fromJson(object, &parsed, &reason)) {
         *error = QStringLiteral("%1: %2").arg(name, reason);
         return Lookup::Broken;
     }
