@@ -65,6 +65,17 @@ TEST_F(SampleHostCache, SecondRunAnswersFromTheSettingsCache)
     EXPECT_TRUE(
         eventsWith(secondEvents, QStringLiteral("norvane_request_error"), QStringLiteral("code"), kCode)
             .isEmpty());
+
+    // The host quits through the event loop, so each run posts its totals once.
+    const auto totals = [](const QList<CapturedEvent>& events, const QString& type) {
+        return eventsWith(events, QStringLiteral("norvane_get_data_total"), QStringLiteral("type"), type);
+    };
+    ASSERT_EQ(totals(firstEvents, QStringLiteral("fromrequest")).size(), 1);
+    EXPECT_EQ(fieldValue(totals(firstEvents, QStringLiteral("fromrequest")).first(), QStringLiteral("count")),
+              QStringLiteral("1"));
+    EXPECT_TRUE(totals(firstEvents, QStringLiteral("fromcache")).isEmpty());
+    ASSERT_EQ(totals(secondEvents, QStringLiteral("fromcache")).size(), 1);
+    EXPECT_TRUE(totals(secondEvents, QStringLiteral("fromrequest")).isEmpty());
 }
 
 } // namespace

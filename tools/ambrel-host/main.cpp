@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -27,7 +28,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         const QString runtime = QDir::tempPath() + QStringLiteral("/ambrel-runtime-%1").arg(getuid());
         QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(runtime,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
 
@@ -60,5 +62,13 @@ int main(int argc, char** argv)
     }
 
     HostContext context(module, options.parser, options.arguments);
-    return command->run(context);
+    // Commands run inside the application's event loop, so that quitting emits
+    // aboutToQuit and the module ends as it does in a real host.
+    int exitCode = 0;
+    QTimer::singleShot(0, &app, [&] {
+        exitCode = command->run(context);
+        QCoreApplication::exit(exitCode);
+    });
+    app.exec();
+    return exitCode;
 }
