@@ -94,7 +94,8 @@ TEST_F(PluginsSettings, GarbageFileReadsAsDefaults)
     QDir().mkpath(homePath() + QStringLiteral("/settings"));
     QFile file(qlx::KPluginsSettings::filePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("\x00\xff[[[=\n==\n[tessaro\nstartRecodeTime=@Variant(\x01", 48));
+    static const char garbage[] = "\x00\xff[[[=\n==\n[tessaro\nstartRecodeTime=@Variant(\x01";
+    file.write(garbage, sizeof garbage - 1);
     file.close();
     qlx::KPluginsSettings settings;
     EXPECT_EQ(settings.value(QStringLiteral("tessaro/times"), 0).toLongLong(), 0);
