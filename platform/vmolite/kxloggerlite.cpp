@@ -14,7 +14,24 @@ struct LogFile
 {
     QMutex mutex;
     QFile file;
+    // Local time costs a look at the zone file per call; the offset is
+    // cached and checked again once a minute.
+    int utcOffsetSecs = 0;
+    qint64 offsetValidUntilMs = 0;
 };
+
+constexpr qint64 kOffsetRecheckMs = 60 * 1000;
+
+QString timestamp(LogFile& log)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now >= log.offsetValidUntilMs) {
+        log.utcOffsetSecs = QDateTime::currentDateTime().offsetFromUtc();
+        log.offsetValidUntilMs = now + kOffsetRecheckMs;
+    }
+    return QDateTime::fromMSecsSinceEpoch(now, Qt::OffsetFromUTC, log.utcOffsetSecs)
+        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
 
 LogFile& logFile()
 {
@@ -57,12 +74,10 @@ void KxLoggerLite::writeMsg(const std::wstring& level, const wchar_t* tag, const
     platform::testing::LogCaptureStore::instance().append(levelText, tagText, lineText);
 
     const QString path = logFilePath();
-    const QByteArray line = QStringLiteral("%1 [%2] [%3] %4\n")
-                                .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
-                                     levelText, tagText, lineText)
-                                .toUtf8();
     LogFile& log = logFile();
     QMutexLocker lock(&log.mutex);
+    const QByteArray line =
+        QStringLiteral("%1 [%2] [%3] %4\n").arg(timestamp(log), levelText, tagText, lineText).toUtf8();
     if (log.file.fileName() != path || !log.file.isOpen()) {
         log.file.close();
         QDir().mkpath(QFileInfo(path).absolutePath());
