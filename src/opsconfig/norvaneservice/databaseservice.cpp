@@ -1,0 +1,62 @@
+#include "opsconfig/norvaneservice/databaseservice.h"
+
+#include "core/loglibbinding.h"
+#include "core/qualifiedname.h"
+
+#include "qlx/dirs.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace norvaneservice {
+
+namespace {
+
+const char kFolderName[] = "norvane";
+const char kFileName[] = "norvane.db";
+
+} // namespace
+
+DatabaseService::DatabaseService() = default;
+
+DatabaseService::~DatabaseService()
+{
+    // A subclass stops its worker first; one still running here is left alone
+    // rather than destroyed under its feet.
+    if (m_workerThread && m_workerThread->isRunning())
+        static_cast<void>(m_workerThread.release());
+    m_writeAccess.reset();
+    m_readAccess.reset();
+}
+
+QString DatabaseService::databasePath()
+{
+    static const QString path =
+        QDir::toNativeSeparators(qlx::dirs::officeHome() + QLatin1Char('/') + QLatin1String(kFolderName) +
+                                 QLatin1Char('/') + QLatin1String(kFileName));
+    return path;
+}
+
+bool DatabaseService::Initialize()
+{
+    const QString path = databasePath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        NORVANE_LOG_ERROR(L"mk norvane db path failed");
+        return false;
+    }
+
+    m_readAccess = std::make_unique<DBAccess>();
+    if (!m_readAccess->Open(path)) {
+        NORVANE_LOG_ERROR(L"read access connect failed, path=%s", path.toStdWString().c_str());
+        return false;
+    }
+
+    m_writeAccess = std::make_unique<DBAccess>();
+    if (!m_writeAccess->Open(path)) {
+        NORVANE_LOG_ERROR(L"write access connect failed, path=%s", path.toStdWString().c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace norvaneservice

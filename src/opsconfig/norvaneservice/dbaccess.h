@@ -1,0 +1,36 @@
+#pragma once
+
+#include "vmolite/kdb.h"
+
+#include <QString>
+
+namespace norvaneservice {
+
+// One connection to the operations database, configured for sharing the file
+// with the other connections of this and other processes.
+class DBAccess
+{
+public:
+    DBAccess();
+    ~DBAccess(); // closes the database when it was opened
+
+    DBAccess(const DBAccess&) = delete;
+    DBAccess& operator=(const DBAccess&) = delete;
+
+    // Opens and configures the connection. A file that turns out damaged is
+    // moved aside and started afresh; a file that is only busy is kept.
+    // The answer is that of opening.
+    bool Open(const QString& path);
+
+    bool opened() const { return m_opened; }
+    vmolite::KDB& db() { return m_db; }
+
+private:
+    bool configure();
+    bool checkIntegrity(int* errorCode);
+
+    vmolite::KDB m_db;
+    bool m_opened = false;
+};
+
+} // namespace norvaneservice

@@ -1,0 +1,90 @@
+#include "opsconfig/norvaneservice/opdataupdater.h"
+
+#include "opsconfig/norvaneservice/dbaccess.h"
+#include "opsconfig/norvaneservice/jobtransaction.h"
+
+#include "core/loglibbinding.h"
+#include "core/qualifiedname.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+const char kUpsert[] =
+    "INSERT INTO norvaneOp(channel, response, dirty, expire_at, extra_data, listen_change, mk_key, lang, "
+    "user_id, last_code) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)ON CONFLICT(channel,lang, user_id) DO UPDATE "
+    "SET "
+    "response = ?, dirty = false, expire_at = ?,extra_data = ?, listen_change = ?, mk_key = ?, lang = ?, "
+    "user_id = ?, last_code =? WHERE channel=? AND lang=? AND user_id=?;";
+const char kListenSeparator[] = ",";
+
+qint64 secondsSinceEpoch(const QDateTime& at)
+{
+    return at.isValid() ? at.toSecsSinceEpoch() : 0;
+}
+
+void bindItem(vmolite::KDBStatement& statement, const OpChannelData& item, qint64 code)
+{
+    const qint64 expireAt = secondsSinceEpoch(item.expireAt);
+    const QString extraData = QString::fromUtf8(QJsonDocument(item.extraData).toJson(QJsonDocument::Compact));
+    const QString listenChange = item.listenChange.join(QLatin1String(kListenSeparator));
+
+    statement.bind(1, item.channel);
+    statement.bind(2, item.response);
+    statement.bind(3, 0);
+    statement.bind(4, expireAt);
+    statement.bind(5, extraData);
+    statement.bind(6, listenChange);
+    statement.bind(7, item.mkKey);
+    statement.bind(8, item.lang);
+    statement.bind(9, item.userId);
+    statement.bind(10, code);
+    statement.bind(11, item.response);
+    statement.bind(12, expireAt);
+    statement.bind(13, extraData);
+    statement.bind(14, listenChange);
+    statement.bind(15, item.mkKey);
+    statement.bind(16, item.lang);
+    statement.bind(17, item.userId);
+    statement.bind(18, code);
+    statement.bind(19, item.channel);
+    statement.bind(20, item.lang);
+    statement.bind(21, item.userId);
+}
+
+} // namespace
+
+OpDataUpdater::OpDataUpdater() = default;
+OpDataUpdater::~OpDataUpdater() = default;
+
+bool OpDataUpdater::Run(norvaneservice::DBAccess* connection, const norvaneservice::ResponseResult& result)
+{
+    if (!connection)
+        return false;
+    const QString sql = QLatin1String(kUpsert);
+    const JobTransaction outcome = JobTransaction::run(connection->db(), [&](vmolite::KDB& db) {
+        vmolite::KDBStatement statement;
+        db.compileStatement(sql, statement);
+        // With every item at a CDN address nothing runs, which is a success.
+        int last = 0;
+        for (const OpChannelData& item : result.items) {
+            if (!item.cdnUrl.isEmpty())
+                continue;
+            bindItem(statement, item, result.code);
+            last = statement.execDML();
+            if (last != 0)
+                break;
+        }
+        return last;
+    });
+
+    if (outcome.failure == JobTransaction::Failure::DatabaseError) {
+        NORVANE_LOG_ERROR(L"insert or update CppSQLite3Exception happened. sql=%s, error=%d, errorMsg=%s",
+                          sql.toStdWString().c_str(), outcome.errorCode,
+                          outcome.errorMessage.toStdWString().c_str());
+    } else if (outcome.failure == JobTransaction::Failure::Unknown) {
+        NORVANE_LOG_ERROR(L"insert or update unknown exception happened. sql=%s", sql.toStdWString().c_str());
+    }
+    NORVANE_LOG_INFO(L"result %d", outcome.result);
+    return outcome.result == 0;
+}

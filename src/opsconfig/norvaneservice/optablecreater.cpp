@@ -1,0 +1,28 @@
+#include "opsconfig/norvaneservice/optablecreater.h"
+
+#include "opsconfig/norvaneservice/dbaccess.h"
+
+#include "core/loglibbinding.h"
+#include "core/qualifiedname.h"
+
+namespace {
+
+const char kCreateTable[] =
+    "CREATE TABLE IF NOT EXISTS norvaneOp (id INTEGER PRIMARY KEY AUTOINCREMENT,channel VARCHAR(40) COLLATE "
+    "NOCASE NOT NULL,response text NOT NULL,dirty BOOLEAN NOT NULL,expire_at BIGINT NOT NULL,extra_data TEXT "
+    "NOT NULL,listen_change VARCHAR(60),mk_key TEXT,lang VARCHAR(20),user_id VARCHAR(20),last_code "
+    "BIGINT,version BIGINT DEFAULT 0,UNIQUE(channel,lang, user_id));";
+
+} // namespace
+
+OpTableCreater::OpTableCreater() = default;
+OpTableCreater::~OpTableCreater() = default;
+
+bool OpTableCreater::Run(norvaneservice::DBAccess* connection)
+{
+    if (!connection)
+        return false;
+    const bool result = connection->db().execDML(QLatin1String(kCreateTable));
+    NORVANE_LOG_INFO(L"result %d", result ? 1 : 0);
+    return result;
+}

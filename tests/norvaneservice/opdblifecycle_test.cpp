@@ -1,0 +1,280 @@
+#include "opdbtest.h"
+
+#include "opsconfig/norvaneservice/datachangecenter.h"
+
+#include "rimdol/privilegechangeinfo.h"
+#include "testing/platformstate.h"
+#include "vmolite/kdb.h"
+
+#include "support/eventloop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <future>
+#include <thread>
+
+using namespace testsupport;
+using norvaneservice::ExpirePayload;
+using norvaneservice::OpDBService;
+
+namespace {
+
+class OpDbLifecycle : public OpDbTest
+{
+protected:
+    void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+};
+
+TEST_F(OpDbLifecycle, FileLivesInTheNorvaneFolderOfTheHome)
+{
+    EXPECT_EQ(dbPath(), homePath() + QStringLiteral("/norvane/norvane.db"));
+    auto service = makeService();
+    EXPECT_TRUE(QFileInfo::exists(dbPath()));
+    EXPECT_EQ(dump(QStringLiteral("PRAGMA journal_mode")), QStringList{QStringLiteral("wal")});
+    EXPECT_EQ(
+        dump(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='norvaneOp'")),
+        QStringList{QStringLiteral(
+            "CREATE TABLE norvaneOp (id INTEGER PRIMARY KEY AUTOINCREMENT,channel VARCHAR(40) COLLATE NOCASE "
+            "NOT NULL,response text NOT NULL,dirty BOOLEAN NOT NULL,expire_at BIGINT NOT NULL,extra_data "
+            "TEXT "
+            "NOT NULL,listen_change VARCHAR(60),mk_key TEXT,lang VARCHAR(20),user_id VARCHAR(20),last_code "
+            "BIGINT,version BIGINT DEFAULT 0,UNIQUE(channel,lang, user_id))")});
+    EXPECT_TRUE(
+        logHas(3, QStringLiteral("norvaneservice::DBAccess::Open"), QStringLiteral("config db result 1")));
+    EXPECT_TRUE(logHas(3, QStringLiteral("OpTableCreater::Run"), QStringLiteral("result 1")));
+}
+
+TEST_F(OpDbLifecycle, HomeThatCannotHoldTheFolderLeavesAServiceThatDropsEverything)
+{
+    writeFile(QDir(homePath()).filePath(QStringLiteral("plain-file")), "not a folder");
+    platform::testing::setHomeFolder(QDir(homePath()).filePath(QStringLiteral("plain-file/home")));
+
+    DataChangeCenter center;
+    QObject configuration;
+    norvaneservice::DatabaseService* database = norvaneservice::CreateOpDataBase(&center, &configuration);
+    ASSERT_NE(database, nullptr);
+    auto* service = static_cast<OpDBService*>(database);
+    EXPECT_EQ(service->parent(), &configuration);
+    EXPECT_TRUE(logHas(1, QStringLiteral("norvaneservice::DatabaseService::Initialize"),
+                       QStringLiteral("mk norvane db path failed")));
+    EXPECT_TRUE(
+        logHas(3, QStringLiteral("norvaneservice::CreateOpDataBase"), QStringLiteral("inited db failed")));
+    EXPECT_EQ(center.listeners(), QList<DataChangeCenter::Listener*>{service});
+
+    QList<OpChannelData> rows;
+    EXPECT_FALSE(database->query({QStringLiteral("ch_a")}, &rows, true));
+    EXPECT_FALSE(database->write(answer({item(QStringLiteral("ch_a"))})));
+    service->onDataChanged(DataChangeCenter::Taints,
+                           QVariant::fromValue(QList<ExpirePayload>{{QStringLiteral("ch_a"), 1}}));
+    service->onDataChanged(DataChangeCenter::SkuChange,
+                           QVariant::fromValue(QList<rimdol::PrivilegeChangeInfo>{{QStringLiteral("p"), 0}}));
+    EXPECT_TRUE(service->waitForIdle(kJobWaitMs));
+    EXPECT_TRUE(rows.isEmpty());
+}
+
+TEST_F(OpDbLifecycle, DatabaseThatCannotBeOpenedFailsInitialisationAndIsLeftAlone)
+{
+    ASSERT_TRUE(QDir().mkpath(dbPath())); // a folder where the file should be
+    OpDBService service;
+    EXPECT_FALSE(service.Initialize());
+    EXPECT_TRUE(logHas(1, QStringLiteral("norvaneservice::DatabaseService::Initialize"),
+                       QStringLiteral("read access connect failed, path=") + dbPath()));
+    QList<OpChannelData> rows;
+    EXPECT_FALSE(service.query({QStringLiteral("ch_a")}, &rows, true));
+    EXPECT_TRUE(QFileInfo(dbPath()).isDir());
+    EXPECT_FALSE(QFileInfo::exists(vmolite::KDB::damagedCopyPath(dbPath())));
+}
+
+TEST_F(OpDbLifecycle, ListenerLeavesTheCentreWithItsConfiguration)
+{
+    DataChangeCenter center;
+    {
+        QObject configuration;
+        norvaneservice::CreateOpDataBase(&center, &configuration);
+        norvaneservice::CreateOpDataBase(&center, &configuration);
+        EXPECT_EQ(center.listeners().size(), 2);
+    }
+    EXPECT_TRUE(center.listeners().isEmpty());
+
+    // A centre that goes first leaves nothing behind for the database to touch.
+    QObject configuration;
+    {
+        DataChangeCenter shortLived;
+        norvaneservice::CreateOpDataBase(&shortLived, &configuration);
+    }
+}
+
+TEST_F(OpDbLifecycle, DamagedFileIsMovedAsideAndStartedAfresh)
+{
+    const QByteArray garbage = QByteArray("garbage, not a database ").repeated(400);
+    writeFile(dbPath(), garbage);
+
+    auto service = makeService();
+    const QString open = QStringLiteral("norvaneservice::DBAccess::Open");
+    EXPECT_TRUE(logHas(3, open, QStringLiteral("config db result 0")));
+    EXPECT_TRUE(logHas(3, open, QStringLiteral("check db result 0")));
+    EXPECT_TRUE(logHas(3, open, QStringLiteral("try repaire db result 1")));
+
+    QFile kept(vmolite::KDB::damagedCopyPath(dbPath()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), garbage);
+
+    writeNow(*service, {item(QStringLiteral("ch_a"))});
+    EXPECT_EQ(readChannels(*service, {QStringLiteral("ch_a")}), QStringList{QStringLiteral("ch_a")});
+}
+
+TEST_F(OpDbLifecycle, BusyFileIsWaitedForAndNeverRepaired)
+{
+    {
+        auto service = makeService();
+        writeNow(*service, {item(QStringLiteral("ch_a"))});
+    }
+    // Back to a rollback journal, so that switching to the write-ahead log
+    // needs the lock that another connection holds for a moment.
+    ASSERT_EQ(dump(QStringLiteral("PRAGMA journal_mode=DELETE")), QStringList{QStringLiteral("delete")});
+
+    std::promise<void> locked;
+    std::thread holder([&locked] {
+        vmolite::KDB db;
+        db.open(norvaneservice::DatabaseService::databasePath());
+        db.execDML(QStringLiteral("BEGIN EXCLUSIVE; UPDATE norvaneOp SET mk_key='held';"));
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        db.endTransaction();
+    });
+    locked.get_future().wait();
+
+    auto service = makeService();
+    holder.join();
+    EXPECT_TRUE(
+        logHas(3, QStringLiteral("norvaneservice::DBAccess::Open"), QStringLiteral("config db result 1")));
+    EXPECT_FALSE(logText().contains(QStringLiteral("check db result")));
+    EXPECT_FALSE(QFileInfo::exists(vmolite::KDB::damagedCopyPath(dbPath())));
+    EXPECT_EQ(dump(QStringLiteral("SELECT channel, mk_key FROM norvaneOp")),
+              QStringList{QStringLiteral("ch_a|held")});
+}
+
+TEST_F(OpDbLifecycle, JobsStillQueuedAtShutdownAreRunFirst)
+{
+    const int kWrites = 200;
+    {
+        auto service = makeService();
+        for (int i = 0; i < kWrites; ++i)
+            service->write(answer({item(QStringLiteral("ch_%1").arg(i))}));
+    }
+    EXPECT_EQ(dump(QStringLiteral("SELECT count(*) FROM norvaneOp")), QStringList{QString::number(kWrites)});
+}
+
+TEST_F(OpDbLifecycle, WorkerStuckAtShutdownIsLeftToFinish)
+{
+    auto service = makeService();
+    vmolite::KDB blocker;
+    ASSERT_TRUE(blocker.open(dbPath()));
+    blocker.beginTransaction(); // holds the write lock: the job waits for it
+    service->write(answer({item(QStringLiteral("late"))}));
+
+    service->setStopWaitMs(50);
+    service.reset(); // must neither abort nor lose the job
+    EXPECT_TRUE(logHas(1, QStringLiteral("norvaneservice::OpDBService::stopWorker"),
+                       QStringLiteral("db worker still busy after 50 ms, left running")));
+
+    ASSERT_TRUE(blocker.endTransaction());
+    EXPECT_TRUE(waitUntil(
+        [] {
+            return dump(QStringLiteral("SELECT channel FROM norvaneOp")) ==
+                   QStringList{QStringLiteral("late")};
+        },
+        kJobWaitMs));
+}
+
+// A job whose table is gone logs the wrapper's error in its own words.
+struct FailureCase
+{
+    const char* name;
+    std::function<void(OpDBService&)> post;
+    const char* function;
+    const char* message;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OpDbJobFailures : public OpDbTest, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(OpDbJobFailures, ThrownErrorIsLoggedAndTheJobEnds)
+{
+    auto service = makeService();
+    ASSERT_EQ(dump(QStringLiteral("DROP TABLE norvaneOp")), QStringList());
+    GetParam().post(*service);
+    ASSERT_TRUE(service->waitForIdle(kJobWaitMs));
+    EXPECT_TRUE(logHas(1, QLatin1String(GetParam().function), QLatin1String(GetParam().message)));
+    EXPECT_TRUE(logHas(3, QLatin1String(GetParam().function), QStringLiteral("result -1")));
+
+    // The connection is usable again: the next job after the table is back succeeds.
+    ASSERT_EQ(dump(QStringLiteral(
+                  "CREATE TABLE norvaneOp (id INTEGER PRIMARY KEY AUTOINCREMENT,channel VARCHAR(40) "
+                  "COLLATE NOCASE NOT NULL,response text NOT NULL,dirty BOOLEAN NOT NULL,expire_at "
+                  "BIGINT NOT NULL,extra_data TEXT NOT NULL,listen_change VARCHAR(60),mk_key "
+                  "TEXT,lang VARCHAR(20),user_id VARCHAR(20),last_code BIGINT,version BIGINT "
+                  "DEFAULT 0,UNIQUE(channel,lang, user_id))")),
+              QStringList());
+    writeNow(*service, {item(QStringLiteral("ch_a"))});
+    EXPECT_EQ(readChannels(*service, {QStringLiteral("ch_a")}), QStringList{QStringLiteral("ch_a")});
+}
+
+QVariant someChanges()
+{
+    return QVariant::fromValue(QList<rimdol::PrivilegeChangeInfo>{{QStringLiteral("p"), 0}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpDbJobFailures,
+    ::testing::Values(
+        FailureCase{
+            "Write",
+            [](OpDBService& s) { s.write(OpDbTest::answer({OpDbTest::item(QStringLiteral("ch_a"))})); },
+            "OpDataUpdater::Run",
+            "insert or update CppSQLite3Exception happened. sql=INSERT INTO norvaneOp(channel, response, "
+            "dirty, expire_at, extra_data, listen_change, mk_key, lang, user_id, last_code) VALUES(?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?)ON CONFLICT(channel,lang, user_id) DO UPDATE SET response = ?, dirty = "
+            "false, expire_at = ?,extra_data = ?, listen_change = ?, mk_key = ?, lang = ?, user_id = ?, "
+            "last_code =? WHERE channel=? AND lang=? AND user_id=?;, error=1, errorMsg=no such table: "
+            "norvaneOp"},
+        FailureCase{
+            "Taint",
+            [](OpDBService& s) {
+                s.onDataChanged(DataChangeCenter::Taints,
+                                QVariant::fromValue(QList<ExpirePayload>{{QStringLiteral("ch_a"), 1}}));
+            },
+            "OpDataTantUpdater::Run",
+            "tants update CppSQLite3Exception happened. sql=UPDATE norvaneOp SET dirty=TRUE, version=? WHERE "
+            "channel=? AND version <?, error=1, errorMsg=no such table: norvaneOp"},
+        FailureCase{
+            "Sku", [](OpDBService& s) { s.onDataChanged(DataChangeCenter::SkuChange, someChanges()); },
+            "OpDataDirtyBySkuChangeUpdater::Run",
+            "update dirty by sku change CppSQLite3Exception happened. sql=UPDATE norvaneOp SET dirty=TRUE "
+            "WHERE (listen_change = ? OR listen_change LIKE ? OR listen_change LIKE ? OR listen_change LIKE "
+            "?) "
+            "AND user_id=?, error=1, errorMsg=no such table: norvaneOp"},
+        FailureCase{"Privilege",
+                    [](OpDBService& s) { s.onDataChanged(DataChangeCenter::PrivilegeChange, someChanges()); },
+                    "OpDataDirtyByPrivilegeChangeUpdater::Run",
+                    "update dirty by privilege change CppSQLite3Exception happened. sql=UPDATE norvaneOp SET "
+                    "dirty=TRUE WHERE (listen_change = ? OR listen_change LIKE ? OR listen_change LIKE ? OR "
+                    "listen_change LIKE ?) AND user_id=?, error=1, errorMsg=no such table: norvaneOp"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+} // namespace
