@@ -38,17 +38,18 @@ protected:
         });
     }
 
-    // Downloads `path` into `file` with a short timeout and waits for its end.
-    void download(const QString& path, const QString& file, bool overwrite = true)
+    // Downloads `path` into `file` and waits for its end. The timeout is long
+    // enough for a loaded machine; only a hanging server should reach it.
+    void download(const QString& path, const QString& file, bool overwrite = true, int timeoutMs = 10000)
     {
         end = DownloadEnd();
         INetworkDownloadRequest* started =
             manager->createDownload(server.url(path), file, QString(), overwrite);
         ASSERT_NE(started, nullptr);
-        started->request()->setTimeout(1000);
+        started->request()->setTimeout(timeoutMs);
         started->request()->setProperties({{"name", "icon"}});
         ASSERT_TRUE(manager->startDownload(started));
-        ASSERT_TRUE(waitUntil([&] { return end.calls > 0; }));
+        ASSERT_TRUE(waitUntil([&] { return end.calls > 0; }, timeoutMs + 5000));
     }
 
     QStringList filesInFolder() const
@@ -89,17 +90,18 @@ TEST_F(NetworkDownloadTest, FailedDownloadLeavesNoFile)
     {
         LoopbackResponse response;
         int error;
+        int timeoutMs;
     } cases[] = {
-        {LoopbackResponse::fault(Mode::CloseMidBody, QByteArray(20000, 'p')), NetworkTransportError},
-        {LoopbackResponse::fault(Mode::ChunkedPartial, QByteArray(20000, 'p')), NetworkTransportError},
-        {LoopbackResponse::answer(404, "missing"), NetworkHttpError},
-        {LoopbackResponse::fault(Mode::Hang), NetworkTimeoutError},
+        {LoopbackResponse::fault(Mode::CloseMidBody, QByteArray(20000, 'p')), NetworkTransportError, 10000},
+        {LoopbackResponse::fault(Mode::ChunkedPartial, QByteArray(20000, 'p')), NetworkTransportError, 10000},
+        {LoopbackResponse::answer(404, "missing"), NetworkHttpError, 10000},
+        {LoopbackResponse::fault(Mode::Hang), NetworkTimeoutError, 500},
     };
     const QString file = QDir(folder).filePath("icon.png");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
         server.setResponse("/icon.png", c.response);
-        download("/icon.png", file);
+        download("/icon.png", file, true, c.timeoutMs);
         EXPECT_EQ(end.calls, 1);
         EXPECT_EQ(end.error, c.error);
         EXPECT_EQ(end.filePath, file);
