@@ -100,7 +100,7 @@ void KNorvaneReplyHanlder::dataProcess(const QByteArray& body, const QString& se
         if (m_config)
             m_config->pendingHandler()->dispatch(sendUser, m_request, NorVaneStatus::DataInvalidate, {},
                                                  elapsedMs, m_ticket);
-        KNorvaneConfig::answer(m_request, NorVaneStatus::DataInvalidate, {});
+        answerCaller(NorVaneStatus::DataInvalidate, {});
         return;
     }
 
@@ -123,9 +123,10 @@ void KNorvaneReplyHanlder::dataProcess(const QByteArray& body, const QString& se
     const NorVaneStatus status = ok ? NorVaneStatus::Success : NorVaneStatus::DataInvalidate;
     if (m_config)
         m_config->pendingHandler()->dispatch(sendUser, m_request, status, configs, elapsedMs, m_ticket);
-    // The callback may run a nested event loop or even end the client.
+    // The callback may run a nested event loop or even end the client, and with
+    // it this handler: from here on only locals are used.
     const QPointer<KNorvaneConfig> config = m_config;
-    KNorvaneConfig::answer(m_request, status, configs);
+    answerCaller(status, configs);
     if (!config)
         return;
     if (!taints.isEmpty()) {
@@ -247,5 +248,13 @@ void KNorvaneReplyHanlder::errorProcess(const QString& sendUser, qint64 elapsedM
     if (m_config)
         m_config->pendingHandler()->dispatch(sendUser, m_request, NorVaneStatus::NetworkError, {}, elapsedMs,
                                              m_ticket);
-    KNorvaneConfig::answer(m_request, NorVaneStatus::NetworkError, {});
+    answerCaller(NorVaneStatus::NetworkError, {});
+}
+
+void KNorvaneReplyHanlder::answerCaller(NorVaneStatus status, const QList<QJsonObject>& objects)
+{
+    // A copy: a callback that ends the client ends this handler too, and must
+    // not destroy the function that is running.
+    const NorVaneRequestInfo request = m_request;
+    KNorvaneConfig::answer(request, status, objects);
 }

@@ -55,6 +55,9 @@ public:
     static void setRetryDelayMs(int ms);
 
 private:
+    // The caller's answer; nothing of this handler may be used after it.
+    void answerCaller(NorVaneStatus status, const QList<QJsonObject>& objects);
+
     NorVaneRequestInfo m_request;
     QPointer<KNorvaneConfig> m_config;
     Ticket m_ticket;

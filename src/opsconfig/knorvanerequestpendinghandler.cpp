@@ -72,14 +72,16 @@ void KNorvaneRequestPendingHandler::dispatch(const QString& sendUser, const NorV
     for (const Entry& entry : waiting) {
         const NorVaneStatus given = entry.user == sendUser ? status : NorVaneStatus::DataInvalidate;
         const QList<QJsonObject> answered = entry.user == sendUser ? objects : QList<QJsonObject>();
+        // The callback may end the client and this handler with it: the call
+        // uses only what it captured.
         QMetaObject::invokeMethod(
             this,
-            [this, entry, given, answered, status, elapsedMs] {
+            [collector = m_collector, entry, given, answered, status, elapsedMs] {
                 KNorvaneConfig::answer(entry.request, given, answered);
-                if (m_collector)
-                    m_collector->postPendingResult(entry.request.code,
-                                                   QDateTime::currentMSecsSinceEpoch() - entry.startMs,
-                                                   elapsedMs, status);
+                if (collector)
+                    collector->postPendingResult(entry.request.code,
+                                                 QDateTime::currentMSecsSinceEpoch() - entry.startMs,
+                                                 elapsedMs, status);
             },
             Qt::QueuedConnection);
     }
