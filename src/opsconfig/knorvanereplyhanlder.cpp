@@ -16,6 +16,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -25,6 +27,21 @@ const char kResponseTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
 
 std::atomic<int> g_retryDelayOverrideMs{0};
 
+// 2^63: JSON numbers at or beyond it have no 64-bit integer.
+constexpr double kInt64Limit = 9223372036854775808.0;
+
+// A JSON number as a 64-bit integer; numbers beyond the range saturate.
+qint64 wholeNumber(double number)
+{
+    if (std::isnan(number))
+        return 0;
+    if (number >= kInt64Limit)
+        return std::numeric_limits<qint64>::max();
+    if (number <= -kInt64Limit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(number);
+}
+
 // Text of a JSON value; numbers in decimal, so ids sent as numbers survive.
 QString jsonText(const QJsonValue& value)
 {
@@ -32,8 +49,10 @@ QString jsonText(const QJsonValue& value)
         return value.toString();
     if (value.isDouble()) {
         const double number = value.toDouble();
-        const qint64 whole = static_cast<qint64>(number);
-        return static_cast<double>(whole) == number ? QString::number(whole) : QString::number(number);
+        const qint64 whole = wholeNumber(number);
+        return static_cast<double>(whole) == number && std::abs(number) < kInt64Limit
+                   ? QString::number(whole)
+                   : QString::number(number);
     }
     if (value.isBool())
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
@@ -43,7 +62,7 @@ QString jsonText(const QJsonValue& value)
 qint64 jsonInt64(const QJsonValue& value)
 {
     if (value.isDouble())
-        return static_cast<qint64>(value.toDouble());
+        return wholeNumber(value.toDouble());
     if (value.isString())
         return value.toString().trimmed().toLongLong();
     return 0;
@@ -110,6 +129,13 @@ void KNorvaneReplyHanlder::dataProcess(const QByteArray& body, const QString& se
     QStringList listenWords;
     QList<TaintItem> taints;
     const bool ok = parseReplyData(m_request, elapsedMs, body, configs, maxAge, dcList, listenWords, taints);
+    // Beyond this the expiry overflows, or is a date the stored record cannot hold.
+    if (maxAge > LongestMaxAgeSeconds || maxAge < -LongestMaxAgeSeconds) {
+        AMBREL_LOG(Warning, "max_age_sec out of range; cut to a year")
+            .addPair("code", m_request.code)
+            .addPair("max_age_sec", QString::number(maxAge));
+        maxAge = qBound(-LongestMaxAgeSeconds, maxAge, LongestMaxAgeSeconds);
+    }
     AMBREL_LOG(
         Info,
         QStringLiteral("%3 parser reply %1  expired %2").arg(ok ? 1 : 0).arg(maxAge).arg(m_request.code));

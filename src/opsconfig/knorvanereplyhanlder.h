@@ -31,6 +31,8 @@ public:
     static constexpr int DefaultRetryDelayMs = 30000;
     // How long an answer is valid when the reply does not say, in seconds.
     static constexpr qint64 DefaultMaxAgeSeconds = 600;
+    // The longest an answer is kept, whatever the reply asks, in seconds.
+    static constexpr qint64 LongestMaxAgeSeconds = 365 * 24 * 60 * 60;
     // At most this many request-result events per reply.
     static constexpr int MaxResultEvents = 21;
 

@@ -164,6 +164,68 @@ TEST_F(ReplyParsing, WithoutMaxAgeAnAnswerLastsTenMinutes)
     platform::testing::resetClock();
 }
 
+TEST_F(ReplyParsing, MaxAgeOutOfRangeIsCutToAYear)
+{
+    constexpr qint64 kYearMs = 365LL * 24 * 60 * 60 * 1000;
+    const struct
+    {
+        const char* name;
+        double maxAge;
+        bool kept; // else expired at once
+    } cases[] = {
+        {"beyond the date range", 1e16, true},
+        {"beyond 64 bits", 1e300, true},
+        {"ten thousand years", 315360000000.0, true},
+        {"hugely negative", -1e300, false},
+    };
+    const QDateTime start(QDate(2026, 3, 1), QTime(12, 0, 0));
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::testing::setCurrentDateTime(start);
+        const QString code = QStringLiteral("AMBY%1").arg(++index);
+        QJsonObject whole = item(code);
+        whole.insert(QStringLiteral("max_age_sec"), c.maxAge);
+        writeFixture(code, whole);
+        const int posts = m_server.postCount();
+        clearCapturedLog();
+
+        ASSERT_EQ(fetch(code).status, NorVaneStatus::Success);
+        EXPECT_TRUE(logContains(QStringLiteral("max_age_sec out of range")));
+        qlx::KPluginsSettings settings;
+        settings.beginGroup(KNorvaneConfig::settingsGroup(code));
+        const QDateTime stored =
+            QDateTime::fromString(QString::fromUtf8(settings.value(QStringLiteral("expired")).toByteArray()),
+                                  QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        EXPECT_EQ(stored, c.kept ? start.addMSecs(kYearMs) : start.addMSecs(-kYearMs));
+
+        platform::testing::advanceClock(c.kept ? kYearMs : 0);
+        fetch(code);
+        EXPECT_EQ(m_server.postCount(), posts + (c.kept ? 1 : 2));
+    }
+    platform::testing::resetClock();
+}
+
+TEST_F(ReplyParsing, NumbersBeyondSixtyFourBitsSaturate)
+{
+    QJsonObject whole = item(kCode);
+    whole.insert(QStringLiteral("id"), 1e300);
+    whole.insert(QStringLiteral("package_id"), -1e300);
+    m_server.setFault(
+        kCode, replyWith({{QStringLiteral("code"), 1e300}, {QStringLiteral("data"), QJsonArray{whole}}}));
+    const ReceivedAnswer answer = fetch(kCode);
+    ASSERT_EQ(answer.status, NorVaneStatus::Success);
+    EXPECT_TRUE(logContains(QStringLiteral("code 9223372036854775807")));
+    m_events.clear();
+    m_client->collectShow(kCode, {}, ProbabiltyLevelNormal, QString());
+    const auto shows = m_events.named(QStringLiteral("norvane_show"));
+    ASSERT_EQ(shows.size(), 1);
+    EXPECT_EQ(fieldValue(shows.first(), QStringLiteral("activity_id")),
+              QStringLiteral("9223372036854775807"));
+    EXPECT_EQ(fieldValue(shows.first(), QStringLiteral("package_id")),
+              QStringLiteral("-9223372036854775808"));
+}
+
 TEST_F(ReplyParsing, TaintOfAnotherChannelMakesItsCachedAnswerStale)
 {
     writeItem(QStringLiteral("AMBR02"));
