@@ -61,14 +61,17 @@ struct Receiver
 {
     QObject object;
     bool answered = false;
+    bool fromCache = false; // the answer was the kept one
 
     NorVaneRequestInfo request()
     {
         NorVaneRequestInfo info;
         info.code = kCode;
         info.receiver = &object;
+        // Any answer ends the wait: a miss goes to the network and fails there.
         info.callback = [this](NorVaneStatus status, const QList<QJsonObject>& list) {
-            answered = status == NorVaneStatus::Success && list.size() == kObjects;
+            answered = true;
+            fromCache = status == NorVaneStatus::Success && list.size() == kObjects;
         };
         return info;
     }
@@ -84,6 +87,10 @@ void BM_MemoryCacheHit(benchmark::State& state)
         receiver.answered = false;
         client.getConfigAsync(request);
         spinUntil([&] { return receiver.answered; });
+        if (!receiver.fromCache) {
+            state.SkipWithError("the kept answer was not used");
+            break;
+        }
     }
 }
 BENCHMARK(BM_MemoryCacheHit);
@@ -124,6 +131,10 @@ void BM_SettingsCacheHit(benchmark::State& state)
         state.PauseTiming();
         client.reset();
         state.ResumeTiming();
+        if (!receiver.fromCache) {
+            state.SkipWithError("the stored answer was not used");
+            break;
+        }
     }
 }
 BENCHMARK(BM_SettingsCacheHit);

@@ -62,24 +62,27 @@ public:
         return true;
     }
 
-    // `count` identical requests that skip the cache (so every round goes to the server).
+    // `count` identical requests that skip the cache (so every round goes to the server);
+    // how many got the fixture. Waits for every answer, failures included.
     int sendAndWait(int count)
     {
         int answered = 0;
+        int good = 0;
         NorVaneRequestInfo request;
         request.code = kCode;
         request.noCache = true;
         request.needRetry = false;
         request.receiver = &m_receiver;
-        request.callback = [&answered](NorVaneStatus status, const QList<QJsonObject>& list) {
+        request.callback = [&answered, &good](NorVaneStatus status, const QList<QJsonObject>& list) {
+            ++answered;
             if (status == NorVaneStatus::Success && list.size() == 1)
-                ++answered;
+                ++good;
         };
         for (int i = 0; i < count; ++i)
             client->getConfigAsync(request);
         while (answered < count)
             QCoreApplication::processEvents();
-        return answered;
+        return good;
     }
 
     KNorvaneDevServer server;
@@ -100,11 +103,14 @@ void BM_Merged100(benchmark::State& state)
     int mostPosts = 0;
     for (auto _ : state) {
         setup.server.clearRequests();
-        setup.sendAndWait(kMerged);
+        if (setup.sendAndWait(kMerged) != kMerged) {
+            state.SkipWithError("a request did not get the fixture");
+            break;
+        }
         mostPosts = qMax(mostPosts, setup.server.postCount());
     }
     state.counters["posts"] = mostPosts;
-    if (mostPosts != 1)
+    if (!state.error_occurred() && mostPosts != 1)
         state.SkipWithError("identical requests were not merged into one POST");
 }
 BENCHMARK(BM_Merged100)->Unit(benchmark::kMicrosecond);
@@ -116,8 +122,12 @@ void BM_OneRequest(benchmark::State& state)
         state.SkipWithError("local server did not start");
         return;
     }
-    for (auto _ : state)
-        setup.sendAndWait(1);
+    for (auto _ : state) {
+        if (setup.sendAndWait(1) != 1) {
+            state.SkipWithError("the request did not get the fixture");
+            break;
+        }
+    }
 }
 BENCHMARK(BM_OneRequest)->Unit(benchmark::kMicrosecond);
 
