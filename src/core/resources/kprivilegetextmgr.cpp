@@ -2,13 +2,11 @@
 
 #include "core/ambrelmgr.h"
 #include "core/logline.h"
+#include "core/resources/resourcearrayfile.h"
 
 #include "vmolite/kxloggerlite.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -40,31 +38,9 @@ QString KPrivilegeTextMgr::getText(const QString& id) const
 
 void KPrivilegeTextMgr::parseTexts(const QString& resPackPath)
 {
-    if (resPackPath.isEmpty()) {
-        AMBREL_LOG(Warning, "Res pack path is empty!");
-        return;
-    }
-    const QString filePath = QDir(resPackPath).filePath(QLatin1String(kTextsFile));
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        AMBREL_LOG(Warning, "Open texts resource file failed!").addPair("filePath", filePath);
-        return;
-    }
-    const QByteArray content = file.readAll();
-    file.close();
-
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
-    if (document.isEmpty()) {
-        AMBREL_LOG(Warning, "Parse texts resource file failed!")
-            .addPair("error", QString::number(error.error));
-        return;
-    }
-    const QJsonArray entries = document.array();
-    if (entries.isEmpty()) {
-        AMBREL_LOG(Warning, "Get texts array failed!");
-        return;
-    }
+    const QJsonArray entries = readResourceArrayFile(
+        resPackPath, kTextsFile, AMBREL_FUNCTION,
+        {"Open texts resource file failed!", "Parse texts resource file failed!", "Get texts array failed!"});
     for (const QJsonValue& value : entries) {
         const QJsonObject entry = value.toObject();
         const QString id = entry.value(QLatin1String(kIdKey)).toString();

@@ -2,13 +2,11 @@
 
 #include "core/ambrelmgr.h"
 #include "core/logline.h"
+#include "core/resources/resourcearrayfile.h"
 
 #include "vmolite/kxloggerlite.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -53,32 +51,12 @@ VipModeConfig& KVipModeConfigMgr::config(const QString& mode)
 
 void KVipModeConfigMgr::parseConfig(AmbrelMgr* mgr)
 {
-    const QString resPackPath = mgr ? mgr->resPackPath() : QString();
-    if (resPackPath.isEmpty()) {
-        AMBREL_LOG(Warning, "Res pack path is empty!");
+    const QJsonArray entries =
+        readResourceArrayFile(mgr ? mgr->resPackPath() : QString(), kConfigFile, AMBREL_FUNCTION,
+                              {"Open vipmode config file failed!", "Parse vipmode config file failed!",
+                               "Get vipmode configs array failed!"});
+    if (entries.isEmpty())
         return;
-    }
-    const QString filePath = QDir(resPackPath).filePath(QLatin1String(kConfigFile));
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        AMBREL_LOG(Warning, "Open vipmode config file failed!").addPair("filePath", filePath);
-        return;
-    }
-    const QByteArray content = file.readAll();
-    file.close();
-
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
-    if (document.isEmpty()) {
-        AMBREL_LOG(Warning, "Parse vipmode config file failed!")
-            .addPair("error", QString::number(error.error));
-        return;
-    }
-    const QJsonArray entries = document.array();
-    if (entries.isEmpty()) {
-        AMBREL_LOG(Warning, "Get vipmode configs array failed!");
-        return;
-    }
 
     QStringList modes; // in the file's order, for the log line
     for (const QJsonValue& value : entries) {
