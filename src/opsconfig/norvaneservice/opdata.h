@@ -32,6 +32,11 @@ struct OpData
     bool dirty = false;
     QList<int> changeTypes; // 1 sku, 2 privilege, 3 user
     OpChannelData data;
+
+    // A clean item filed under the row's channel, with the change types its
+    // listen words ask for.
+    static OpData fromChannelData(const OpChannelData& row);
+    static QList<OpData> fromChannelData(const QList<OpChannelData>& rows);
 };
 
 } // namespace norvaneservice
