@@ -55,14 +55,6 @@ QByteArray compact(const QJsonObject& object)
 class CachePersistence : public CacheTest
 {
 protected:
-    ReceivedAnswer fetch(const QString& code)
-    {
-        AnswerRecorder recorder;
-        EXPECT_TRUE(send(recorder.request(code)));
-        EXPECT_TRUE(waitForAnswers(recorder, 1));
-        return recorder.answers.value(0, ReceivedAnswer{NorVaneStatus::Timeout, {}});
-    }
-
     // A client as a new process of the suite would make it, on the same settings file.
     void restartClient()
     {

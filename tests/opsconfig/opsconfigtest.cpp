@@ -94,6 +94,14 @@ bool OpsConfigTest::send(const NorVaneRequestInfo& request)
     return m_client->getConfigAsync(request);
 }
 
+ReceivedAnswer OpsConfigTest::fetch(const QString& code)
+{
+    AnswerRecorder recorder;
+    EXPECT_TRUE(send(recorder.request(code)));
+    EXPECT_TRUE(waitForAnswers(recorder, 1));
+    return recorder.answers.value(0, ReceivedAnswer{NorVaneStatus::Timeout, {}});
+}
+
 bool OpsConfigTest::waitForAnswers(const AnswerRecorder& recorder, int count, int timeoutMs)
 {
     return testsupport::waitUntil([&] { return recorder.answers.size() >= count; }, timeoutMs);

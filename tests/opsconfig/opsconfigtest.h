@@ -56,6 +56,8 @@ protected:
 
     // Sends `request` and waits until `recorder` has `count` answers.
     bool send(const NorVaneRequestInfo& request);
+    // One request for `code` and its answer; status 255 when none came.
+    ReceivedAnswer fetch(const QString& code);
     bool waitForAnswers(const AnswerRecorder& recorder, int count, int timeoutMs = 8000);
     bool waitForPosts(int count, int timeoutMs = 8000);
 

@@ -32,15 +32,6 @@ QJsonObject reply(const QJsonArray& items)
 
 class ReplyParsing : public OpsConfigTest
 {
-protected:
-    // One request for `code`; its answer.
-    ReceivedAnswer fetch(const QString& code)
-    {
-        AnswerRecorder recorder;
-        EXPECT_TRUE(send(recorder.request(code)));
-        EXPECT_TRUE(waitForAnswers(recorder, 1));
-        return recorder.answers.value(0, ReceivedAnswer{NorVaneStatus::Timeout, {}});
-    }
 };
 
 TEST_F(ReplyParsing, FirstMaterialElementIsDeliveredWithItsChannelKeys)
