@@ -142,9 +142,7 @@ int runGet(HostContext& context)
     domains->setDomainUrl(QLatin1String(kDomainKey), base);
     context.err() << "norvane: " << base << Qt::endl;
 
-    context.initModule();
-    Ambrel::IKHandlerGetter* getter =
-        context.module.createHandlerGetter ? context.module.createHandlerGetter() : nullptr;
+    Ambrel::IKHandlerGetter* getter = context.handlerGetter();
     Ambrel::IKNorvaneHandler* handler = getter ? getter->getNorvaneHandler() : nullptr;
     if (!handler) {
         context.err() << "the module gave no Norvane handler" << Qt::endl;

@@ -1,5 +1,7 @@
 #include "hostcontext.h"
 
+#include "ambrel/ikhandlergetter.h"
+
 #include <QFileInfo>
 
 #include <cstdio>
@@ -10,8 +12,7 @@ HostContext::HostContext(ModuleBinding& module, QCommandLineParser& parser, QStr
     , arguments(std::move(arguments))
     , m_out(stdout)
     , m_err(stderr)
-{
-}
+{}
 
 QTextStream& HostContext::out()
 {
@@ -29,4 +30,19 @@ void HostContext::initModule()
         return;
     m_initialised = true;
     module.initModule(QFileInfo(module.fileName()).absolutePath());
+}
+
+Ambrel::IKHandlerGetter* HostContext::handlerGetter()
+{
+    initModule();
+    return module.createHandlerGetter ? module.createHandlerGetter() : nullptr;
+}
+
+Ambrel::IKCommonHander* HostContext::commonHandler()
+{
+    Ambrel::IKHandlerGetter* getter = handlerGetter();
+    Ambrel::IKCommonHander* common = getter ? getter->getCommonHandler() : nullptr;
+    if (!common)
+        err() << "the module gives no common handler" << Qt::endl;
+    return common;
 }

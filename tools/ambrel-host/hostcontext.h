@@ -6,6 +6,11 @@
 #include <QStringList>
 #include <QTextStream>
 
+namespace Ambrel {
+class IKHandlerGetter;
+class IKCommonHander;
+} // namespace Ambrel
+
 // What a sub-command works with: the loaded module, the parsed command line
 // and the output streams.
 class HostContext
@@ -22,6 +27,10 @@ public:
 
     // Calls InitModule with the module's folder, once.
     void initModule();
+    // After initModule: the module's handler getter, or null when it gives none.
+    Ambrel::IKHandlerGetter* handlerGetter();
+    // After initModule: the common handler; null, with a message, when the module gives none.
+    Ambrel::IKCommonHander* commonHandler();
 
 private:
     QTextStream m_out;

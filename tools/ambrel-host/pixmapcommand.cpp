@@ -5,7 +5,6 @@
 #include "hostcontext.h"
 
 #include "ambrel/ikcommonhander.h"
-#include "ambrel/ikhandlergetter.h"
 
 #include "vmolite/kskin.h"
 
@@ -32,14 +31,9 @@ int runPixmap(HostContext& context)
         auto* skin = new KSkin(QCoreApplication::instance());
         skin->setSkinName(context.parser.value(kSkinOption));
     }
-    context.initModule();
-    Ambrel::IKHandlerGetter* getter =
-        context.module.createHandlerGetter ? context.module.createHandlerGetter() : nullptr;
-    Ambrel::IKCommonHander* common = getter ? getter->getCommonHandler() : nullptr;
-    if (!common) {
-        context.err() << "the module gives no common handler" << Qt::endl;
+    Ambrel::IKCommonHander* common = context.commonHandler();
+    if (!common)
         return 1;
-    }
     const QString name = context.arguments.first();
     const QPixmap pixmap = common->getPixmap(name);
     if (pixmap.isNull()) {

@@ -4,7 +4,6 @@
 #include "hostcontext.h"
 
 #include "ambrel/ikcommonhander.h"
-#include "ambrel/ikhandlergetter.h"
 
 namespace {
 
@@ -14,14 +13,9 @@ int runText(HostContext& context)
         context.err() << "usage: ambrel-host text ID..." << Qt::endl;
         return 2;
     }
-    context.initModule();
-    Ambrel::IKHandlerGetter* getter =
-        context.module.createHandlerGetter ? context.module.createHandlerGetter() : nullptr;
-    Ambrel::IKCommonHander* common = getter ? getter->getCommonHandler() : nullptr;
-    if (!common) {
-        context.err() << "the module gives no common handler" << Qt::endl;
+    Ambrel::IKCommonHander* common = context.commonHandler();
+    if (!common)
         return 1;
-    }
     int missing = 0;
     for (const QString& id : context.arguments) {
         const QString text = common->getText(id);
