@@ -9,6 +9,7 @@ namespace {
 
 QMutex g_mutex;
 DeviceInfo g_info;
+QString g_uuid;
 
 } // namespace
 
@@ -21,6 +22,19 @@ void setDeviceInfo(const DeviceInfo& info)
 void resetDeviceInfo()
 {
     setDeviceInfo(DeviceInfo());
+    setDeviceUuid(QString());
+}
+
+void setDeviceUuid(const QString& uuid)
+{
+    QMutexLocker lock(&g_mutex);
+    g_uuid = uuid;
+}
+
+QString deviceUuid()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_uuid;
 }
 
 DeviceInfo deviceInfo()

@@ -18,5 +18,9 @@ void setDeviceInfo(const DeviceInfo& info);
 void resetDeviceInfo();
 DeviceInfo deviceInfo();
 
+// The device's UUID form (KDcInfoCDetail::getUuid); a null text keeps the machine's.
+void setDeviceUuid(const QString& uuid);
+QString deviceUuid();
+
 } // namespace testing
 } // namespace platform

@@ -4,18 +4,32 @@
 
 #include <QCryptographicHash>
 #include <QSysInfo>
+#include <QUuid>
 
 namespace {
 
 const char kSuiteVersion[] = "12.1.0.1000";
 const char kChannelMark[] = "00001.00000001";
 
-QString machineHdid()
+// Names the device ids derived from the machine's own id.
+const QUuid kDeviceNamespace(0x5b6f2c1e, 0x8d4a, 0x4f37, 0x9a, 0x21, 0x3c, 0x7e, 0x0b, 0x54, 0xd2, 0x19);
+
+QByteArray machineId()
 {
     QByteArray machine = QSysInfo::machineUniqueId();
     if (machine.isEmpty())
         machine = QSysInfo::machineHostName().toUtf8();
-    return QString::fromLatin1(QCryptographicHash::hash(machine, QCryptographicHash::Md5).toHex());
+    return machine;
+}
+
+QString machineHdid()
+{
+    return QString::fromLatin1(QCryptographicHash::hash(machineId(), QCryptographicHash::Md5).toHex());
+}
+
+QString machineUuid()
+{
+    return QUuid::createUuidV5(kDeviceNamespace, machineId()).toString(QUuid::WithoutBraces);
 }
 
 } // namespace
@@ -39,4 +53,13 @@ QString KDcInfoCDetail::getHdid()
         return set;
     static const QString hdid = machineHdid();
     return hdid;
+}
+
+QString KDcInfoCDetail::getUuid()
+{
+    const QString set = platform::testing::deviceUuid();
+    if (!set.isNull())
+        return set;
+    static const QString uuid = machineUuid();
+    return uuid;
 }

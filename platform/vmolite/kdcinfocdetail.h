@@ -4,7 +4,7 @@
 
 // The installation's identifiers as the host's data-collection service knows
 // them: the suite's version, the channel mark of the installation package and
-// the device id. Fixed for a machine; tests set them through
+// the device ids. Fixed for a machine; tests set them through
 // platform/testing/deviceinfotesting.h.
 class KDcInfoCDetail
 {
@@ -12,4 +12,6 @@ public:
     static QString getVersion();
     static QString getMC();
     static QString getHdid();
+    // The device's id in UUID form, without braces.
+    static QString getUuid();
 };

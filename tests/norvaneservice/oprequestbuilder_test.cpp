@@ -5,9 +5,14 @@
 #include "testing/clocktesting.h"
 #include "testing/deviceinfotesting.h"
 #include "testing/editiontesting.h"
+#include "testing/producttesting.h"
+
+#include "qlx/kcommonsettings.h"
+#include "vmolite/kdcinfocdetail.h"
 
 #include <QJsonDocument>
 #include <QUrlQuery>
+#include <QUuid>
 
 namespace testsupport {
 namespace {
@@ -175,13 +180,32 @@ INSTANTIATE_TEST_SUITE_P(
                  1}),
     [](const ::testing::TestParamInfo<DaysCase>& info) { return std::string(info.param.name); });
 
-TEST_F(RequestBuilderTest, CurrentEnvironmentReadsThePlatform)
+class RequestEnvironmentTest : public OpDbTest
+{
+protected:
+    void TearDown() override
+    {
+        platform::testing::resetClock();
+        platform::testing::clearEditionValues();
+        platform::testing::resetDeviceInfo();
+        platform::testing::setInstalledDays(-1);
+        OpDbTest::TearDown();
+    }
+};
+
+TEST_F(RequestEnvironmentTest, CommercialEditionReadsDeviceAgeAndComponentUse)
 {
     platform::testing::setDeviceInfo({QStringLiteral("9.9"), QStringLiteral("mc-7"), QStringLiteral("hd-7")});
+    platform::testing::setDeviceUuid(QStringLiteral("uu-7"));
     platform::testing::setEditionValue(QStringLiteral("CommercialCategory"), QStringLiteral("isQzVersion"),
                                        true);
+    platform::testing::setInstalledDays(40);
     const QDateTime now(QDate(2026, 3, 1), QTime(10, 0));
     platform::testing::setCurrentDateTime(now);
+    qlx::KCommonSettings settings(qlx::KCommonSettings::UserScope);
+    settings.setValue(QStringLiteral("lastpdfact"), QStringLiteral("1700000000000"));
+    settings.setValue(QStringLiteral("lastorviaact"), QStringLiteral("not a number"));
+    settings.setValue(QStringLiteral("lastorviaofficeact"), QStringLiteral("1600000000000"));
 
     const OpRequestEnvironment env = OpRequestEnvironment::current();
     EXPECT_EQ(env.language, QStringLiteral("zh-CN"));
@@ -189,12 +213,29 @@ TEST_F(RequestBuilderTest, CurrentEnvironmentReadsThePlatform)
     EXPECT_EQ(env.channelMark, QStringLiteral("mc-7"));
     EXPECT_EQ(env.hdid, QStringLiteral("hd-7"));
     EXPECT_TRUE(env.commercialEdition);
+    EXPECT_EQ(env.deviceUuid, QStringLiteral("uu-7"));
+    EXPECT_EQ(env.installedDays, 40);
+    EXPECT_EQ(env.lastActivityMs, QList<quint64>({0, 1700000000000ULL, 0, 0, 1600000000000ULL}));
     EXPECT_EQ(env.now, now);
     EXPECT_EQ(env.tzoneOffsetMs, qint64(now.offsetFromUtc()) * 1000);
+}
 
-    platform::testing::resetClock();
-    platform::testing::clearEditionValues();
-    platform::testing::resetDeviceInfo();
+TEST_F(RequestEnvironmentTest, DefaultEditionReadsNoDeviceDetails)
+{
+    platform::testing::setDeviceUuid(QStringLiteral("uu-7"));
+    const OpRequestEnvironment env = OpRequestEnvironment::current();
+    EXPECT_FALSE(env.commercialEdition);
+    EXPECT_TRUE(env.deviceUuid.isEmpty());
+    EXPECT_TRUE(env.lastActivityMs.isEmpty());
+    EXPECT_FALSE(env.version.isEmpty());
+}
+
+TEST_F(RequestEnvironmentTest, MachineDeviceUuidIsAStableUuid)
+{
+    const QString uuid = KDcInfoCDetail::getUuid();
+    EXPECT_FALSE(QUuid::fromString(uuid).isNull()) << uuid.toStdString();
+    EXPECT_EQ(uuid, KDcInfoCDetail::getUuid());
+    EXPECT_NE(uuid, KDcInfoCDetail::getHdid());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "opsconfig/norvaneservice/oprequestenvironment.h"
 
 #include "qlx/i18n.h"
+#include "qlx/kcommonsettings.h"
+#include "qlx/product.h"
 #include "qlx/qlxclock.h"
 #include "qlx/trnc.h"
 #include "vmolite/kdcinfocdetail.h"
@@ -13,6 +15,9 @@ namespace {
 
 const char kEditionGroup[] = "CommercialCategory";
 const char kEditionKey[] = "isQzVersion";
+// When each suite component was last used, milliseconds since the epoch.
+const char* const kLastActivityKeys[] = {"lastzqact", "lastpdfact", "lastqpdact", "lastorviaact",
+                                         "lastorviaofficeact"};
 
 } // namespace
 
@@ -27,7 +32,14 @@ OpRequestEnvironment OpRequestEnvironment::current()
     environment.commercialEdition =
         qlx::trnc::boolValue(QString::fromLatin1(kEditionGroup), QString::fromLatin1(kEditionKey));
     environment.now = qlx::currentDateTime();
+    if (!environment.commercialEdition)
+        return environment;
+    environment.deviceUuid = KDcInfoCDetail::getUuid();
     environment.tzoneOffsetMs = qint64(environment.now.toLocalTime().offsetFromUtc()) * 1000;
+    environment.installedDays = qlx::product::getInstalledDays();
+    const qlx::KCommonSettings settings(qlx::KCommonSettings::UserScope);
+    for (const char* key : kLastActivityKeys)
+        environment.lastActivityMs << settings.uint64Value(QString::fromLatin1(key), 0);
     return environment;
 }
 

@@ -1,0 +1,25 @@
+#include "testing/producttesting.h"
+
+#include <atomic>
+
+namespace platform {
+namespace testing {
+
+namespace {
+
+std::atomic<int> g_installedDays{-1};
+
+} // namespace
+
+void setInstalledDays(int days)
+{
+    g_installedDays = days;
+}
+
+int installedDays()
+{
+    return g_installedDays;
+}
+
+} // namespace testing
+} // namespace platform
