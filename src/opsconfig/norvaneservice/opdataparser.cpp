@@ -215,7 +215,7 @@ bool OpDataParser::parse(const QByteArray& body, ResponseResult& out)
 
     const QJsonValue code = root.value(key(kCode));
     if (!code.isUndefined() && !readInteger(code, result.code))
-        notes << QStringLiteral("code not a 64-bit integer, 0 used");
+        NORVANE_LOG_ERROR(L"code not a 64-bit integer, 0 used");
     result.message = root.value(key(kMsg)).toString();
 
     const QJsonValue data = root.value(key(kData));
