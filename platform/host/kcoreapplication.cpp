@@ -18,8 +18,7 @@ public:
 KCoreApplication::KCoreApplication(int& argc, char** argv)
     : QApplication(argc, argv)
     , d(std::make_unique<Private>())
-{
-}
+{}
 
 KCoreApplication::~KCoreApplication() = default;
 

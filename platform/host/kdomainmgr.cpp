@@ -2,8 +2,7 @@
 
 KDomainMgr::KDomainMgr(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 KDomainMgr::~KDomainMgr() = default;
 

@@ -41,8 +41,7 @@ ModuleTable& moduleTable()
 
 PluginModule::PluginModule(std::unique_ptr<QLibrary> library)
     : m_library(std::move(library))
-{
-}
+{}
 
 PluginModule::~PluginModule() = default;
 

@@ -29,7 +29,10 @@ const char kSessionCookie[] = "ambrel_session";
 
 } // namespace
 
-class KAccountSdkProxy::Private : public IAccount, public IAccountService, public IRequestSigner, public ICookieProvider
+class KAccountSdkProxy::Private : public IAccount,
+                                  public IAccountService,
+                                  public IRequestSigner,
+                                  public ICookieProvider
 {
 public:
     UserInfo info;
@@ -44,7 +47,10 @@ public:
     bool isLogined() const override { return logined; }
     QString userId() const override { return info.userId; }
 
-    IRequestSigner* signer() override { return storeFlag(PlatformStore::AccountSignerAvailable) ? this : nullptr; }
+    IRequestSigner* signer() override
+    {
+        return storeFlag(PlatformStore::AccountSignerAvailable) ? this : nullptr;
+    }
     ICookieProvider* cookies() override
     {
         return storeFlag(PlatformStore::AccountCookiesAvailable) ? this : nullptr;
@@ -55,11 +61,13 @@ public:
         if (!storeFlag(PlatformStore::AccountSignSucceeds))
             return false;
         const QString date = QDateTime::currentDateTimeUtc().toString(Qt::RFC2822Date);
-        const QByteArray message = (method + QLatin1Char('\n') + url.toString() + QLatin1Char('\n') + date).toUtf8();
+        const QByteArray message =
+            (method + QLatin1Char('\n') + url.toString() + QLatin1Char('\n') + date).toUtf8();
         headers.insert(QStringLiteral("X-Auth-Date"), date);
-        headers.insert(QStringLiteral("X-Auth-Signature"),
-                       QString::fromLatin1(
-                           QMessageAuthenticationCode::hash(message, signKey, QCryptographicHash::Sha256).toHex()));
+        headers.insert(
+            QStringLiteral("X-Auth-Signature"),
+            QString::fromLatin1(
+                QMessageAuthenticationCode::hash(message, signKey, QCryptographicHash::Sha256).toHex()));
         return true;
     }
 
@@ -72,9 +80,9 @@ public:
         }
         if (!logined || info.userId.isEmpty())
             return;
-        QNetworkCookie session(kSessionCookie, QCryptographicHash::hash(signKey + info.userId.toUtf8(),
-                                                                         QCryptographicHash::Sha256)
-                                                   .toHex());
+        QNetworkCookie session(
+            kSessionCookie,
+            QCryptographicHash::hash(signKey + info.userId.toUtf8(), QCryptographicHash::Sha256).toHex());
         session.setDomain(url.host());
         list.append(session);
     }
@@ -126,12 +134,14 @@ bool KAccountSdkProxy::logout(const QVariantMap& params)
     return true;
 }
 
-bool KAccountSdkProxy::connectToLoginInfoChanged(const QString& name, const QObject* receiver, const char* slot)
+bool KAccountSdkProxy::connectToLoginInfoChanged(const QString& name, const QObject* receiver,
+                                                 const char* slot)
 {
     return d->registerReceiver(this, d->loginReceivers, SIGNAL(loginInfoChanged()), name, receiver, slot);
 }
 
-bool KAccountSdkProxy::connectToUserInfoChanged(const QString& name, const QObject* receiver, const char* slot)
+bool KAccountSdkProxy::connectToUserInfoChanged(const QString& name, const QObject* receiver,
+                                                const char* slot)
 {
     return d->registerReceiver(this, d->userReceivers, SIGNAL(userInfoChanged()), name, receiver, slot);
 }

@@ -11,7 +11,8 @@ namespace testing {
 class PlatformStore
 {
 public:
-    enum Key {
+    enum Key
+    {
         HomeFolder,
         Language,
         VldTurnedOn,

@@ -10,8 +10,7 @@ public:
 KSkin::KSkin(QObject* parent)
     : QObject(parent)
     , d(std::make_unique<Private>())
-{
-}
+{}
 
 KSkin::~KSkin() = default;
 

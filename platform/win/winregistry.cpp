@@ -28,8 +28,9 @@ Hive hiveFromName(const QString& name)
 QString registryFilePath(Hive hive)
 {
     return qlx::dirs::officeHome() + QStringLiteral("/registry/%1.ini")
-                                         .arg(hive == Hive::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER")
-                                                                        : QStringLiteral("HKEY_LOCAL_MACHINE"));
+                                         .arg(hive == Hive::CurrentUser
+                                                  ? QStringLiteral("HKEY_CURRENT_USER")
+                                                  : QStringLiteral("HKEY_LOCAL_MACHINE"));
 }
 
 bool regKeyExists(Hive hive, const QString& key)
@@ -39,8 +40,7 @@ bool regKeyExists(Hive hive, const QString& key)
     return !store.childKeys().isEmpty() || !store.childGroups().isEmpty();
 }
 
-bool regQueryString(Hive hive, const QString& key, const QString& valueName, int bufferBytes,
-                    QString* value)
+bool regQueryString(Hive hive, const QString& key, const QString& valueName, int bufferBytes, QString* value)
 {
     QSettings store(registryFilePath(hive), QSettings::IniFormat);
     store.beginGroup(groupOf(key));

@@ -4,7 +4,11 @@
 
 namespace win {
 
-enum class Hive { CurrentUser, LocalMachine };
+enum class Hive
+{
+    CurrentUser,
+    LocalMachine
+};
 
 // RegOpenKeyExW(KEY_READ): whether `key` exists under `hive`.
 bool regKeyExists(Hive hive, const QString& key);
@@ -12,8 +16,7 @@ bool regKeyExists(Hive hive, const QString& key);
 // RegQueryValueExW of a REG_SZ value into a buffer of `bufferBytes` bytes
 // (UTF-16 with its terminating null); false when the key or value is missing
 // or the text does not fit.
-bool regQueryString(Hive hive, const QString& key, const QString& valueName, int bufferBytes,
-                    QString* value);
+bool regQueryString(Hive hive, const QString& key, const QString& valueName, int bufferBytes, QString* value);
 
 // The registry lives in INI files under "<home>/registry/".
 QString registryFilePath(Hive hive);

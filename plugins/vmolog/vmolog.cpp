@@ -101,10 +101,9 @@ void appendLine(int level, const char* file, int line, const char* function, con
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
 
-    std::string text = std::string(stamp) + " [" + std::to_string(level) + "] [" +
-                       toUtf8(tag ? tag : L"") + "] " + (file && *file ? file : "") + ":" +
-                       std::to_string(line) + " " + (function ? function : "") + " " +
-                       utf8Message + "\n";
+    std::string text = std::string(stamp) + " [" + std::to_string(level) + "] [" + toUtf8(tag ? tag : L"") +
+                       "] " + (file && *file ? file : "") + ":" + std::to_string(line) + " " +
+                       (function ? function : "") + " " + utf8Message + "\n";
 
     std::lock_guard<std::mutex> lock(g_mutex);
     const std::string path = logFilePath();
@@ -181,6 +180,5 @@ VMOLOG_EXPORT void writeMsgFmtW(int level, const char* file, int line, const cha
 {
     if (!canWrite(level) || !format)
         return;
-    appendLine(level, file, line, function, tag,
-               toUtf8(formatWide(msvcToPosixWideFormat(format), args)));
+    appendLine(level, file, line, function, tag, toUtf8(formatWide(msvcToPosixWideFormat(format), args)));
 }

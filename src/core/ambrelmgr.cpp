@@ -141,8 +141,8 @@ void AmbrelMgr::init(const QString& path)
     registerResource();
 
     if (d->skin)
-        d->skin->addSubPackage(QLatin1String(kModuleName), QDir(d->resPath).filePath(QLatin1String(kThemeFolder)),
-                               QString());
+        d->skin->addSubPackage(QLatin1String(kModuleName),
+                               QDir(d->resPath).filePath(QLatin1String(kThemeFolder)), QString());
 }
 
 QString AmbrelMgr::modulePath() const
@@ -183,7 +183,8 @@ void AmbrelMgr::initTranslator()
 
 QString AmbrelMgr::resourceFile() const
 {
-    return QDir(d->resPath).filePath(QString::fromLatin1(kResourceFilePattern).arg(QLatin1String(kModuleName)));
+    return QDir(d->resPath)
+        .filePath(QString::fromLatin1(kResourceFilePattern).arg(QLatin1String(kModuleName)));
 }
 
 void AmbrelMgr::registerResource()
@@ -303,8 +304,8 @@ bool AmbrelMgr::getNorVaneConfigAsync(const NorVaneRequestInfo& request)
     return m_norvaneConfig && m_norvaneConfig->getConfigAsync(request);
 }
 
-void AmbrelMgr::collectNorvaneShow(const QString& code, const QMap<QString, QString>& params, ProbabiltyLevel level,
-                                   const QString& altKey)
+void AmbrelMgr::collectNorvaneShow(const QString& code, const QMap<QString, QString>& params,
+                                   ProbabiltyLevel level, const QString& altKey)
 {
     if (m_norvaneConfig)
         m_norvaneConfig->collectShow(code, params, level, altKey);

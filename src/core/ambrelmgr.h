@@ -65,8 +65,8 @@ public:
     bool getNorVaneConfigAsync(const NorVaneRequestInfo& request);
     void collectNorvaneShow(const QString& code, const QMap<QString, QString>& params, ProbabiltyLevel level,
                             const QString& altKey);
-    void collectNorvaneClicked(const QString& code, const QString& buttonName, const QMap<QString, QString>& params,
-                               const QString& altKey);
+    void collectNorvaneClicked(const QString& code, const QString& buttonName,
+                               const QMap<QString, QString>& params, const QString& altKey);
     // Shared with its users; released through the plug-in, never deleted.
     std::shared_ptr<INetworkManager> networkManager() const;
 

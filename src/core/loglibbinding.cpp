@@ -28,8 +28,7 @@ QString readInstallRoot()
     return root;
 }
 
-template<typename Fn>
-Fn resolve(void* module, const char* name)
+template <typename Fn> Fn resolve(void* module, const char* name)
 {
     return reinterpret_cast<Fn>(win::getProcAddress(module, name));
 }
@@ -115,8 +114,8 @@ bool LogLibBinding::canWrite(int level) const
     return m_canWrite && m_canWrite(level);
 }
 
-void LogLibBinding::write(int level, const char* file, int line, const char* function,
-                          const wchar_t* tag, const wchar_t* format, ...) const
+void LogLibBinding::write(int level, const char* file, int line, const char* function, const wchar_t* tag,
+                          const wchar_t* format, ...) const
 {
     if (!m_writeMsgFmtW || !canWrite(level))
         return;

@@ -60,7 +60,7 @@ private:
 
 // Printf-style lines of the newer operations service: empty file, line 0, the
 // qualified function name and the module tag.
-#define NORVANE_LOG_INFO(format, ...)                                                              \
+#define NORVANE_LOG_INFO(format, ...)                                                                        \
     LogLibBinding::instance().write(3, "", 0, AMBREL_FUNCTION, L"ambrel", format, ##__VA_ARGS__)
-#define NORVANE_LOG_ERROR(format, ...)                                                             \
+#define NORVANE_LOG_ERROR(format, ...)                                                                       \
     LogLibBinding::instance().write(1, "", 0, AMBREL_FUNCTION, L"ambrel", format, ##__VA_ARGS__)

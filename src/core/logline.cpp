@@ -17,15 +17,13 @@ LogLine::LogLine(std::wstring level, const wchar_t* tag, const char* function, c
     : m_level(std::move(level))
     , m_tag(tag)
     , m_text(startOf(function, QLatin1String(message ? message : "")))
-{
-}
+{}
 
 LogLine::LogLine(std::wstring level, const wchar_t* tag, const char* function, const QString& message)
     : m_level(std::move(level))
     , m_tag(tag)
     , m_text(startOf(function, message))
-{
-}
+{}
 
 LogLine::~LogLine()
 {

@@ -35,7 +35,7 @@ private:
 #define FENDRAL_TAG L"fendral"
 
 // AMBREL_LOG(Info, "message").addPair("key", value);
-#define AMBREL_LOG(levelName, message) \
+#define AMBREL_LOG(levelName, message)                                                                       \
     LogLine(KxLoggerLite::levelName(), AMBREL_TAG, AMBREL_FUNCTION, message)
-#define FENDRAL_LOG(levelName, message) \
+#define FENDRAL_LOG(levelName, message)                                                                      \
     LogLine(KxLoggerLite::levelName(), FENDRAL_TAG, AMBREL_FUNCTION, message)

@@ -75,7 +75,8 @@ TEST_F(AmbrelMgrStartup, TranslationOfTheCurrentLanguageIsInstalled)
 {
     platform::testing::setLanguage(QStringLiteral("zh_CN"));
     AmbrelMgr::instance()->init(QString());
-    EXPECT_EQ(QCoreApplication::translate("AmbrelMgr", "Operation content"), QStringLiteral("\u8fd0\u8425\u5185\u5bb9"));
+    EXPECT_EQ(QCoreApplication::translate("AmbrelMgr", "Operation content"),
+              QStringLiteral("\u8fd0\u8425\u5185\u5bb9"));
 }
 
 TEST_F(AmbrelMgrStartup, MissingTranslationIsDiscardedSilently)
@@ -83,7 +84,8 @@ TEST_F(AmbrelMgrStartup, MissingTranslationIsDiscardedSilently)
     platform::testing::setLanguage(QStringLiteral("fr_FR"));
     AmbrelMgr::instance()->init(QString());
     EXPECT_TRUE(AmbrelMgr::instance()->findChildren<QTranslator*>().isEmpty());
-    EXPECT_EQ(QCoreApplication::translate("AmbrelMgr", "Operation content"), QStringLiteral("Operation content"));
+    EXPECT_EQ(QCoreApplication::translate("AmbrelMgr", "Operation content"),
+              QStringLiteral("Operation content"));
 }
 
 TEST_F(AmbrelMgrStartup, MissingResourceFileIsLogged)

@@ -46,14 +46,18 @@ class ProductFolderSearch : public ::testing::TestWithParam<SearchCase>
 
 TEST_P(ProductFolderSearch, FirstFolderHoldingTheMarkerWins)
 {
-    EXPECT_EQ(LogLibBinding::findProductFolder(GetParam().machine.probes()), QString::fromUtf8(GetParam().expected));
+    EXPECT_EQ(LogLibBinding::findProductFolder(GetParam().machine.probes()),
+              QString::fromUtf8(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProductFolderSearch,
     ::testing::Values(
         SearchCase{"ExecutableFolder",
-                   {"/opt/orvia/bin/host", {{"vmolite.dll", "/lib/vmo/vmolite.dll"}}, "", {"/opt/orvia/bin/vmo.dll", "/lib/vmo/vmo.dll"}},
+                   {"/opt/orvia/bin/host",
+                    {{"vmolite.dll", "/lib/vmo/vmolite.dll"}},
+                    "",
+                    {"/opt/orvia/bin/vmo.dll", "/lib/vmo/vmo.dll"}},
                    "/opt/orvia/bin"},
         SearchCase{"BackslashExecutablePath",
                    {"C:\\orvia\\bin\\host.exe", {}, "", {"C:\\orvia\\bin/vmo.dll"}},
@@ -61,19 +65,19 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"LoadedVmoliteFolder",
                    {"/usr/bin/host", {{"vmolite.dll", "/p/a/vmolite.dll"}}, "", {"/p/a/vmo.dll"}},
                    "/p/a"},
-        SearchCase{"LoadedOrderVmoliteBeforeTovrelBeforeQlx",
-                   {"/usr/bin/host",
-                    {{"vmolite.dll", "/a/vmolite.dll"}, {"tovrel.dll", "/b/tovrel.dll"}, {"qlx.dll", "/c/qlx.dll"}},
-                    "",
-                    {"/b/vmo.dll", "/c/vmo.dll"}},
-                   "/b"},
-        SearchCase{"LoadedQlxOnly",
-                   {"/usr/bin/host", {{"qlx.dll", "/c/qlx.dll"}}, "", {"/c/vmo.dll"}},
-                   "/c"},
+        SearchCase{
+            "LoadedOrderVmoliteBeforeTovrelBeforeQlx",
+            {"/usr/bin/host",
+             {{"vmolite.dll", "/a/vmolite.dll"}, {"tovrel.dll", "/b/tovrel.dll"}, {"qlx.dll", "/c/qlx.dll"}},
+             "",
+             {"/b/vmo.dll", "/c/vmo.dll"}},
+            "/b"},
+        SearchCase{"LoadedQlxOnly", {"/usr/bin/host", {{"qlx.dll", "/c/qlx.dll"}}, "", {"/c/vmo.dll"}}, "/c"},
         SearchCase{"InstallRootWithSubFolder",
                    {"/usr/bin/host", {}, "/opt/orvia", {"/opt/orvia/orvia6/vmo.dll"}},
                    "/opt/orvia/orvia6"},
-        SearchCase{"InstallRootWithoutMarker", {"/usr/bin/host", {}, "/opt/orvia", {"/opt/orvia/vmo.dll"}}, ""},
+        SearchCase{
+            "InstallRootWithoutMarker", {"/usr/bin/host", {}, "/opt/orvia", {"/opt/orvia/vmo.dll"}}, ""},
         SearchCase{"NoFolderAtAll", {"/usr/bin/host", {}, "", {}}, ""},
         SearchCase{"NoExecutablePath", {"", {}, "", {"/vmo.dll"}}, ""}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
@@ -86,7 +90,8 @@ protected:
     {
         AmbrelTest::SetUp();
         ASSERT_TRUE(m_product.isValid());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(AMBREL_TEST_BIN_DIR "/vmolog.dll"), productFile("vmolog.dll")));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(AMBREL_TEST_BIN_DIR "/vmolog.dll"), productFile("vmolog.dll")));
         m_logFile = QDir(homePath()).filePath(QStringLiteral("vmolog-test.log"));
         qputenv("VMOLOG_FILE", QFile::encodeName(m_logFile));
     }
@@ -97,7 +102,10 @@ protected:
         AmbrelTest::TearDown();
     }
 
-    QString productFile(const char* name) const { return QDir(m_product.path()).filePath(QLatin1String(name)); }
+    QString productFile(const char* name) const
+    {
+        return QDir(m_product.path()).filePath(QLatin1String(name));
+    }
 
     QByteArray logText() const
     {

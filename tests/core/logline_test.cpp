@@ -37,7 +37,8 @@ TEST_P(LogLineFormat, TextIsBracketedNameMessageAndPairs)
 INSTANTIATE_TEST_SUITE_P(
     Cases, LogLineFormat,
     ::testing::Values(
-        LogLineCase{"NoPairs", "ui resource path.", {}, QStringLiteral("[AmbrelMgr::init] ui resource path.")},
+        LogLineCase{
+            "NoPairs", "ui resource path.", {}, QStringLiteral("[AmbrelMgr::init] ui resource path.")},
         LogLineCase{"OnePair",
                     "ui resource path.",
                     {{"resPath", QStringLiteral("/opt/pack")}},
@@ -85,8 +86,9 @@ TEST_F(LogLineSink, LineIsWrittenToTheLogFileUnderHome)
     AMBREL_LOG(Info, "to the file").addPair("n", QString::number(7));
     QFile file(KxLoggerLite::logFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains("[info] [ambrel] [LogLineSink_LineIsWrittenToTheLogFileUnderHome_Test::"
-                                        "TestBody] to the file n: 7"));
+    EXPECT_TRUE(
+        file.readAll().contains("[info] [ambrel] [LogLineSink_LineIsWrittenToTheLogFileUnderHome_Test::"
+                                "TestBody] to the file n: 7"));
     EXPECT_TRUE(file.fileName().startsWith(homePath()));
 }
 

@@ -20,8 +20,9 @@ protected:
     void init(const char* content = nullptr)
     {
         ASSERT_TRUE(pack.isValid());
-        if (content)
+        if (content) {
             ASSERT_TRUE(pack.write(QLatin1String(kConfigFile), content));
+        }
         AmbrelMgr::instance()->init(QString());
         clearCapturedLog();
     }
@@ -140,8 +141,9 @@ class BrokenVipModeConfigs : public VipModeConfigs, public ::testing::WithParamI
 TEST_P(BrokenVipModeConfigs, GiveDefaultsAndOneWarning)
 {
     const BrokenConfigCase& c = GetParam();
-    if (!c.content)
+    if (!c.content) {
         ASSERT_TRUE(pack.remove(QLatin1String(kConfigFile)));
+    }
     init(c.content);
     const VipModeConfig* vip = AmbrelMgr::instance()->getVipModeConfig(QStringLiteral("vip"));
     QString expected = QStringLiteral("[KVipModeConfigMgr::parseConfig] ") + QString::fromUtf8(c.warning);

@@ -59,8 +59,9 @@ TEST_P(UserChangeMarking, KeptAnswersAreDirtyAndStoredOnesUnlessAnotherProcessMa
     EXPECT_EQ(logHasLine(QStringLiteral("[KNorvaneConfig::onUserInfoChanged] modify cache dirty"),
                          QStringLiteral("info")),
               marked);
-    if (marked)
+    if (marked) {
         EXPECT_TRUE(mutexIsFree()) << "the marking mutex was not let go";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

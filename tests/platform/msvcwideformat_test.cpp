@@ -27,16 +27,14 @@ TEST_P(MsvcWideFormat, RewritesStringAndCharConversions)
               QString::fromWCharArray(GetParam().posix));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MsvcWideFormat,
-                         ::testing::Values(FormatCase{L"plain", L"plain"},
-                                           FormatCase{L"%s and %c", L"%ls and %lc"},
-                                           FormatCase{L"%S and %C", L"%s and %c"},
-                                           FormatCase{L"%ls %hs %ws", L"%ls %s %ls"},
-                                           FormatCase{L"%-10s|%5.2f", L"%-10ls|%5.2f"},
-                                           FormatCase{L"%d %lld %I64d %u", L"%d %lld %lld %u"},
-                                           FormatCase{L"100%% %s", L"100%% %ls"},
-                                           FormatCase{L"trailing %", L"trailing %"},
-                                           FormatCase{L"%hd %ld", L"%hd %ld"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MsvcWideFormat,
+    ::testing::Values(FormatCase{L"plain", L"plain"}, FormatCase{L"%s and %c", L"%ls and %lc"},
+                      FormatCase{L"%S and %C", L"%s and %c"}, FormatCase{L"%ls %hs %ws", L"%ls %s %ls"},
+                      FormatCase{L"%-10s|%5.2f", L"%-10ls|%5.2f"},
+                      FormatCase{L"%d %lld %I64d %u", L"%d %lld %lld %u"},
+                      FormatCase{L"100%% %s", L"100%% %ls"}, FormatCase{L"trailing %", L"trailing %"},
+                      FormatCase{L"%hd %ld", L"%hd %ld"}));
 
 TEST(MsvcWideFormatNull, NullFormatIsEmpty)
 {

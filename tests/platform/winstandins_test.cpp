@@ -17,15 +17,17 @@ TEST_F(WinStandIns, RegistryPrefersWhatWasWrittenAndRespectsTheBuffer)
 {
     const QString key = QStringLiteral("Software\\Velmoor\\Orvia\\6.0\\Common");
     EXPECT_FALSE(win::regKeyExists(win::Hive::CurrentUser, key));
-    platform::testing::setRegistryString(QStringLiteral("HKEY_LOCAL_MACHINE"), key, QStringLiteral("InstallRoot"),
-                                         QStringLiteral("/opt/orvia"));
+    platform::testing::setRegistryString(QStringLiteral("HKEY_LOCAL_MACHINE"), key,
+                                         QStringLiteral("InstallRoot"), QStringLiteral("/opt/orvia"));
     EXPECT_FALSE(win::regKeyExists(win::Hive::CurrentUser, key));
     EXPECT_TRUE(win::regKeyExists(win::Hive::LocalMachine, key));
     QString value;
-    ASSERT_TRUE(win::regQueryString(win::Hive::LocalMachine, key, QStringLiteral("InstallRoot"), 1024, &value));
+    ASSERT_TRUE(
+        win::regQueryString(win::Hive::LocalMachine, key, QStringLiteral("InstallRoot"), 1024, &value));
     EXPECT_EQ(value, QStringLiteral("/opt/orvia"));
     // 10 characters and the terminator do not fit into 20 bytes.
-    EXPECT_FALSE(win::regQueryString(win::Hive::LocalMachine, key, QStringLiteral("InstallRoot"), 20, &value));
+    EXPECT_FALSE(
+        win::regQueryString(win::Hive::LocalMachine, key, QStringLiteral("InstallRoot"), 20, &value));
     EXPECT_FALSE(win::regQueryString(win::Hive::LocalMachine, key, QStringLiteral("Missing"), 1024, &value));
 }
 
@@ -36,7 +38,8 @@ TEST_F(WinStandIns, LoadedModuleTableCanBeReplacedAndRestored)
     EXPECT_TRUE(win::loadedModulePath(QStringLiteral("qlx.dll")).isEmpty());
     platform::testing::resetLoadedModules();
     // The real table knows the platform library under its Linux name.
-    EXPECT_TRUE(win::loadedModulePath(QStringLiteral("ambrel_platform.dll")).endsWith(QStringLiteral("libambrel_platform.so")));
+    EXPECT_TRUE(win::loadedModulePath(QStringLiteral("ambrel_platform.dll"))
+                    .endsWith(QStringLiteral("libambrel_platform.so")));
 }
 
 TEST_F(WinStandIns, PathsCutAndJoinAtEitherSeparator)

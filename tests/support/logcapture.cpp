@@ -24,8 +24,8 @@ namespace {
 
 ::testing::AssertionResult notFound(const QString& what)
 {
-    auto result = ::testing::AssertionFailure() << "no captured log line " << what.toStdString()
-                                                << "; captured:";
+    auto result = ::testing::AssertionFailure()
+                  << "no captured log line " << what.toStdString() << "; captured:";
     for (const CapturedLogLine& line : capturedLog())
         result << "\n  [" << line.level.toStdString() << "] [" << line.tag.toStdString() << "] "
                << line.text.toStdString();
@@ -37,7 +37,8 @@ namespace {
 ::testing::AssertionResult logHasLine(const QString& text, const QString& level, const QString& tag)
 {
     for (const CapturedLogLine& line : capturedLog()) {
-        if (line.text == text && (level.isEmpty() || line.level == level) && (tag.isEmpty() || line.tag == tag))
+        if (line.text == text && (level.isEmpty() || line.level == level) &&
+            (tag.isEmpty() || line.tag == tag))
             return ::testing::AssertionSuccess();
     }
     return notFound(QStringLiteral("\"%1\" (level %2, tag %3)").arg(text, level, tag));
@@ -58,7 +59,8 @@ namespace platform {
 namespace testing {
 void PrintTo(const CapturedLogLine& line, std::ostream* os)
 {
-    *os << "[" << line.level.toStdString() << "] [" << line.tag.toStdString() << "] " << line.text.toStdString();
+    *os << "[" << line.level.toStdString() << "] [" << line.tag.toStdString() << "] "
+        << line.text.toStdString();
 }
 } // namespace testing
 } // namespace platform

@@ -2,8 +2,7 @@
 
 ModuleBinding::ModuleBinding(const QString& path)
     : m_library(path)
-{
-}
+{}
 
 bool ModuleBinding::load()
 {
@@ -13,6 +12,7 @@ bool ModuleBinding::load()
     createHandlerGetter = reinterpret_cast<CreateHandlerGetterFn>(m_library.resolve("createHandlerGetter"));
     getAppOperationPanelMgr =
         reinterpret_cast<GetAppOperationPanelMgrFn>(m_library.resolve("GetAppOperationPanelMgr"));
-    getExtensionJsApiObj = reinterpret_cast<GetExtensionJsApiObjFn>(m_library.resolve("GetExtensionJsApiObj"));
+    getExtensionJsApiObj =
+        reinterpret_cast<GetExtensionJsApiObjFn>(m_library.resolve("GetExtensionJsApiObj"));
     return true;
 }

@@ -7,8 +7,7 @@
 
 namespace {
 
-template<typename Handler>
-Handler* ensure(QPointer<Handler>& slot, QObject* parent)
+template <typename Handler> Handler* ensure(QPointer<Handler>& slot, QObject* parent)
 {
     if (!slot)
         slot = new Handler(parent);
@@ -19,8 +18,7 @@ Handler* ensure(QPointer<Handler>& slot, QObject* parent)
 
 KHandlerGetter::KHandlerGetter(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 KHandlerGetter::~KHandlerGetter() = default;
 

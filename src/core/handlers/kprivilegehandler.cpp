@@ -2,7 +2,6 @@
 
 KPrivilegeHandler::KPrivilegeHandler(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 KPrivilegeHandler::~KPrivilegeHandler() = default;

@@ -2,7 +2,6 @@
 
 KPromotionHandler::KPromotionHandler(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 KPromotionHandler::~KPromotionHandler() = default;
