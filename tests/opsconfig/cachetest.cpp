@@ -8,17 +8,13 @@
 #include "win/winnamedmutex.h"
 
 #include <QJsonArray>
-#include <QStandardPaths>
 
 const QString CacheTest::kProcessMutex =
     QStringLiteral("ProcessMutex_{52759E3E-9C4F-47EA-BC27-6A128E0C5116}");
 
 void CacheTest::TearDown()
 {
-    if (m_holder.state() != QProcess::NotRunning) {
-        m_holder.kill();
-        m_holder.waitForFinished(5000);
-    }
+    m_holder.release();
     platform::testing::resetClock();
     OpsConfigTest::TearDown();
 }
@@ -119,18 +115,7 @@ bool CacheTest::answersFromCache(const QString& code, const QString& user, QList
 
 bool CacheTest::holdMutexElsewhere()
 {
-    const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
-    if (flock.isEmpty())
-        return false;
-    const QString path = win::WinNamedMutex::lockFilePath(kProcessMutex);
-    {
-        win::WinNamedMutex create(kProcessMutex); // makes the folder and the file
-    }
-    m_holder.start(flock, {QStringLiteral("-o"), QStringLiteral("-x"), path, QStringLiteral("-c"),
-                           QStringLiteral("echo held; sleep 30")});
-    if (!m_holder.waitForReadyRead(5000) || m_holder.readLine().trimmed() != QByteArray("held"))
-        return false;
-    return !mutexIsFree();
+    return m_holder.hold(win::WinNamedMutex::lockFilePath(kProcessMutex), 30) && !mutexIsFree();
 }
 
 bool CacheTest::mutexIsFree() const

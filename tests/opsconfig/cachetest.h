@@ -2,11 +2,12 @@
 
 #include "opsconfigtest.h"
 
+#include "support/otherprocesslock.h"
+
 #include "opsconfig/norvanecacherecord.h"
 
 #include <QDateTime>
 #include <QJsonObject>
-#include <QProcess>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -50,5 +51,5 @@ protected:
     static const QString kProcessMutex;
 
 private:
-    QProcess m_holder;
+    testsupport::OtherProcessLock m_holder;
 };

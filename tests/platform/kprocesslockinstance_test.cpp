@@ -2,11 +2,7 @@
 #include "qlx/kprocesslockinstance.h"
 
 #include "support/ambreltest.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
+#include "support/otherprocesslock.h"
 
 #include <memory>
 
@@ -34,27 +30,18 @@ LockPtr createLock(const QString& name = kName)
 class ProcessLockTest : public AmbrelTest
 {
 protected:
-    void SetUp() override
-    {
-        AmbrelTest::SetUp();
-        m_flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
-    }
-
     // Whether another process can take the lock file right now.
     bool freeForAnotherProcess(const QString& name = kName)
     {
-        const QString path = KProcessLockInstance::lockFilePath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        return QProcess::execute(m_flock, {QStringLiteral("-n"), QStringLiteral("-x"), path,
-                                           QStringLiteral("-c"), QStringLiteral("true")}) == 0;
+        return holder.freeForAnotherProcess(KProcessLockInstance::lockFilePath(name));
     }
 
-    QString m_flock;
+    OtherProcessLock holder;
 };
 
 TEST_F(ProcessLockTest, ReentrantWithinTheProcessUntilEveryHoldIsUndone)
 {
-    if (m_flock.isEmpty())
+    if (!holder.available())
         GTEST_SKIP() << "flock(1) is not installed";
     LockPtr first = createLock();
     LockPtr second = createLock();
@@ -74,41 +61,29 @@ TEST_F(ProcessLockTest, ReentrantWithinTheProcessUntilEveryHoldIsUndone)
 
 TEST_F(ProcessLockTest, RefusedWhileAnotherProcessHoldsIt)
 {
-    if (m_flock.isEmpty())
+    if (!holder.available())
         GTEST_SKIP() << "flock(1) is not installed";
-    const QString path = KProcessLockInstance::lockFilePath(kName);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QProcess holder;
-    holder.start(m_flock, {QStringLiteral("-o"), QStringLiteral("-x"), path, QStringLiteral("-c"),
-                           QStringLiteral("echo held; sleep 10")});
-    ASSERT_TRUE(holder.waitForReadyRead(5000));
-    EXPECT_EQ(holder.readLine().trimmed(), QByteArray("held"));
+    ASSERT_TRUE(holder.hold(KProcessLockInstance::lockFilePath(kName)));
 
     LockPtr mine = createLock();
     EXPECT_FALSE(mine->tryLock(0));
     EXPECT_FALSE(mine->tryLock(30));
     EXPECT_FALSE(mine->unlock());
 
-    holder.kill();
-    holder.waitForFinished(5000);
+    holder.release();
     EXPECT_TRUE(mine->tryLock(0));
     EXPECT_FALSE(freeForAnotherProcess());
 }
 
 TEST_F(ProcessLockTest, WaitingTryLockGetsItWhenTheOtherProcessLetsGo)
 {
-    if (m_flock.isEmpty())
+    if (!holder.available())
         GTEST_SKIP() << "flock(1) is not installed";
-    const QString path = KProcessLockInstance::lockFilePath(kName);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QProcess holder;
-    holder.start(m_flock, {QStringLiteral("-o"), QStringLiteral("-x"), path, QStringLiteral("-c"),
-                           QStringLiteral("echo held; sleep 0.2")});
-    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    ASSERT_TRUE(holder.hold(KProcessLockInstance::lockFilePath(kName), 0.2));
 
     LockPtr mine = createLock();
     EXPECT_TRUE(mine->tryLock(10000));
-    holder.waitForFinished(5000);
+    holder.waitUntilReleased();
 }
 
 TEST_F(ProcessLockTest, NamesAreKeptApart)
@@ -125,7 +100,7 @@ TEST_F(ProcessLockTest, NamesAreKeptApart)
     ASSERT_TRUE(one->tryLock(0));
     ASSERT_TRUE(other->tryLock(0));
     one.reset();
-    if (!m_flock.isEmpty()) {
+    if (holder.available()) {
         EXPECT_TRUE(freeForAnotherProcess(QStringLiteral("norvane_service_prerequest_94CB-AC0186C84DF3")));
         EXPECT_FALSE(freeForAnotherProcess());
     }

@@ -1,9 +1,7 @@
 #include "win/winnamedmutex.h"
 
 #include "support/ambreltest.h"
-
-#include <QProcess>
-#include <QStandardPaths>
+#include "support/otherprocesslock.h"
 
 using namespace testsupport;
 
@@ -31,24 +29,15 @@ TEST_F(WinNamedMutexTest, FirstHandleCreatesLaterOnesFindItExisting)
 
 TEST_F(WinNamedMutexTest, AnotherProcessHoldingItIsSeen)
 {
-    const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
-    if (flock.isEmpty())
+    OtherProcessLock holder;
+    if (!holder.available())
         GTEST_SKIP() << "flock(1) is not installed";
-    const QString path = win::WinNamedMutex::lockFilePath(kName);
-    {
-        win::WinNamedMutex create(kName); // makes the folder and file
-    }
-    QProcess holder;
-    holder.start(flock, {QStringLiteral("-o"), QStringLiteral("-x"), path, QStringLiteral("-c"),
-                         QStringLiteral("echo held; sleep 10")});
-    ASSERT_TRUE(holder.waitForReadyRead(5000));
-    EXPECT_EQ(holder.readLine().trimmed(), QByteArray("held"));
+    ASSERT_TRUE(holder.hold(win::WinNamedMutex::lockFilePath(kName)));
     {
         win::WinNamedMutex mine(kName);
         EXPECT_TRUE(mine.alreadyExists());
     }
-    holder.kill();
-    holder.waitForFinished(5000);
+    holder.release();
     win::WinNamedMutex after(kName);
     EXPECT_FALSE(after.alreadyExists());
 }
