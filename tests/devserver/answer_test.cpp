@@ -173,9 +173,9 @@ TEST_F(DevServerAnswer, RequestsAreKeptCountedAndAnnounced)
     EXPECT_TRUE(m_server.requests().isEmpty());
 }
 
-TEST_F(DevServerAnswer, SampleFixturesOfTheResourcePackAreConfigurations)
+TEST_F(DevServerAnswer, BundledFixturesAreConfigurations)
 {
-    const QString samples = QStringLiteral(AMBREL_TEST_RESPACK_DIR "/norvane-fixtures");
+    const QString samples = QStringLiteral(NORVANE_DEVSERVER_FIXTURES_DIR);
     m_server.setFixturesFolder(samples);
     QStringList codes;
     for (const QString& file : QDir(samples).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "opsconfig/norvaneservice/db/opdbservice.h"
 #include "opsconfig/norvaneservice/opdata.h"
-#include "opsconfig/norvaneservice/opdbservice.h"
 #include "opsconfig/norvaneservice/responseresult.h"
 
 #include "support/ambreltest.h"

@@ -1,19 +1,18 @@
 // ambrel-host get CODE: one request (or --repeat N identical ones at once) through the module's Norvane
 // handler; one JSON line per answer. Without --server the local configuration server runs in process on
-// the resource pack's fixtures.
+// the bundled fixtures.
 
 #include "hostcommand.h"
 #include "hostcontext.h"
 
+#include "knorvanedevfixtures.h"
 #include "knorvanedevserver.h"
 
 #include "ambrel/ikhandlergetter.h"
 #include "ambrel/iknorvanehandler.h"
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"
-#include "zorplin/pluginresource.h"
 
-#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -25,7 +24,6 @@
 namespace {
 
 const char kDomainKey[] = "norvane";
-const char kFixturesFolder[] = "norvane-fixtures";
 const char kRetryDelayVariable[] = "AMBREL_NORVANE_RETRY_DELAY_MS";
 // What the network plug-in and the client use when nothing shorter is set.
 constexpr int kDefaultAttemptMs = 30000;
@@ -36,7 +34,7 @@ constexpr int kAnswerSlackMs = 5000;
 const QCommandLineOption
     kServerOption(QStringLiteral("server"),
                   QStringLiteral("get: base URL of the Norvane service (default: a local "
-                                 "server on the resource pack's fixtures)."),
+                                 "server on the bundled fixtures)."),
                   QStringLiteral("URL"));
 const QCommandLineOption
     kTimeoutOption(QStringLiteral("timeout"),
@@ -79,12 +77,6 @@ bool positiveNumber(const QString& text, int minimum, int* value)
     return ok && *value >= minimum;
 }
 
-QString fixturesFolder()
-{
-    return QDir(zorplin::getPluginResourcePath(QStringLiteral("ambrelpack"), QString()))
-        .filePath(QLatin1String(kFixturesFolder));
-}
-
 int runGet(HostContext& context)
 {
     QCommandLineParser& parser = context.parser;
@@ -118,7 +110,7 @@ int runGet(HostContext& context)
     std::unique_ptr<KNorvaneDevServer> localServer;
     QString base = parser.value(kServerOption);
     if (base.isEmpty()) {
-        const QString fixtures = fixturesFolder();
+        const QString fixtures = KNorvaneDevFixtures::defaultFolder();
         if (!QFileInfo(fixtures).isDir()) {
             context.err() << "no fixture folder " << fixtures << Qt::endl;
             return 2;

@@ -1,5 +1,6 @@
 #include "knorvanedevfixtures.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@ constexpr int kMaxCodeLength = 128;
 // A fixture is one channel's answer; anything larger is a mistake, not a fixture.
 constexpr qint64 kMaxFixtureBytes = 4 * 1024 * 1024;
 
+const char kBundledBesideExecutables[] = "/../norvane-devserver/fixtures";
 const char kItemSuffix[] = ".json";
 const char kFaultSuffix[] = ".fault.json";
 
@@ -34,6 +36,14 @@ bool parseObject(const QString& name, const QByteArray& content, QJsonObject* ob
 }
 
 } // namespace
+
+QString KNorvaneDevFixtures::defaultFolder()
+{
+    const QFileInfo beside(QCoreApplication::applicationDirPath() + QLatin1String(kBundledBesideExecutables));
+    if (beside.isDir())
+        return beside.canonicalFilePath();
+    return QStringLiteral(NORVANE_DEVSERVER_FIXTURES_DIR);
+}
 
 void KNorvaneDevFixtures::setFolder(const QString& folder)
 {

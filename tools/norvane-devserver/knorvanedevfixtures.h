@@ -22,6 +22,9 @@ public:
     void setFolder(const QString& folder);
     QString folder() const { return m_folder; }
 
+    // The bundled fixtures: beside the executables in a build tree, else where the build put them.
+    static QString defaultFolder();
+
     // Channel codes name files, so only letters, digits, '_' and '-' are taken.
     static bool isSafeCode(const QString& code);
 

@@ -1,6 +1,7 @@
 // norvane-devserver: the Norvane configuration service on loopback, answered from a folder of fixtures.
 // Prints "listening on http://127.0.0.1:PORT" on stdout once it listens; log lines go to stderr.
 
+#include "knorvanedevfixtures.h"
 #include "knorvanedevserver.h"
 
 #include <QCommandLineParser>
@@ -9,19 +10,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-
-namespace {
-
-QString defaultFixtures()
-{
-    const QString beside =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../respack/ambrelpack/norvane-fixtures");
-    if (QFileInfo(beside).isDir())
-        return QFileInfo(beside).canonicalFilePath();
-    return QStringLiteral(NORVANE_DEVSERVER_FIXTURES_DIR);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -38,7 +26,7 @@ int main(int argc, char** argv)
     const QCommandLineOption fixturesOption(
         QStringLiteral("fixtures"),
         QStringLiteral("Folder of <code>.json items and <code>.fault.json scripts."), QStringLiteral("DIR"),
-        defaultFixtures());
+        KNorvaneDevFixtures::defaultFolder());
     const QCommandLineOption recordOption(QStringLiteral("record"),
                                           QStringLiteral("Append every request to FILE as a JSON line."),
                                           QStringLiteral("FILE"));

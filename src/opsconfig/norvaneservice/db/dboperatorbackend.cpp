@@ -1,9 +1,9 @@
-#include "opsconfig/norvaneservice/dboperatorbackend.h"
+#include "opsconfig/norvaneservice/db/dboperatorbackend.h"
 
-#include "opsconfig/norvaneservice/opdatadirtybyprivilegechangeupdater.h"
-#include "opsconfig/norvaneservice/opdatadirtybyskuchangeupdater.h"
-#include "opsconfig/norvaneservice/opdatatantupdater.h"
-#include "opsconfig/norvaneservice/opdataupdater.h"
+#include "opsconfig/norvaneservice/db/opdatadirtybyprivilegechangeupdater.h"
+#include "opsconfig/norvaneservice/db/opdatadirtybyskuchangeupdater.h"
+#include "opsconfig/norvaneservice/db/opdatatantupdater.h"
+#include "opsconfig/norvaneservice/db/opdataupdater.h"
 
 DbOperatorBackend::DbOperatorBackend(Job job)
     : m_job(std::move(job))

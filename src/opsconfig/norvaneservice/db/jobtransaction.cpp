@@ -1,4 +1,4 @@
-#include "opsconfig/norvaneservice/jobtransaction.h"
+#include "opsconfig/norvaneservice/db/jobtransaction.h"
 
 #include "vmolite/kdb.h"
 

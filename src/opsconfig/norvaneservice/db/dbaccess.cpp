@@ -1,4 +1,4 @@
-#include "opsconfig/norvaneservice/dbaccess.h"
+#include "opsconfig/norvaneservice/db/dbaccess.h"
 
 #include "core/loglibbinding.h"
 #include "core/qualifiedname.h"

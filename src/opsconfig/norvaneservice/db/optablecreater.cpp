@@ -1,6 +1,6 @@
-#include "opsconfig/norvaneservice/optablecreater.h"
+#include "opsconfig/norvaneservice/db/optablecreater.h"
 
-#include "opsconfig/norvaneservice/dbaccess.h"
+#include "opsconfig/norvaneservice/db/dbaccess.h"
 
 #include "core/loglibbinding.h"
 #include "core/qualifiedname.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "opsconfig/norvaneservice/dbaccess.h"
+#include "opsconfig/norvaneservice/db/dbaccess.h"
 #include "opsconfig/norvaneservice/opdata.h"
 #include "opsconfig/norvaneservice/responseresult.h"
 

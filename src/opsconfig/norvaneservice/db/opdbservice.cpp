@@ -1,8 +1,8 @@
-#include "opsconfig/norvaneservice/opdbservice.h"
+#include "opsconfig/norvaneservice/db/opdbservice.h"
 
-#include "opsconfig/norvaneservice/opchanneldataquery.h"
-#include "opsconfig/norvaneservice/optablecreater.h"
-#include "opsconfig/norvaneservice/threadworkerhelper.h"
+#include "opsconfig/norvaneservice/db/opchanneldataquery.h"
+#include "opsconfig/norvaneservice/db/optablecreater.h"
+#include "opsconfig/norvaneservice/db/threadworkerhelper.h"
 
 #include "core/accounthelpers.h"
 #include "core/loglibbinding.h"

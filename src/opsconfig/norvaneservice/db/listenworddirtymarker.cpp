@@ -1,7 +1,7 @@
-#include "opsconfig/norvaneservice/listenworddirtymarker.h"
+#include "opsconfig/norvaneservice/db/listenworddirtymarker.h"
 
-#include "opsconfig/norvaneservice/dbaccess.h"
-#include "opsconfig/norvaneservice/jobtransaction.h"
+#include "opsconfig/norvaneservice/db/dbaccess.h"
+#include "opsconfig/norvaneservice/db/jobtransaction.h"
 
 #include "core/loglibbinding.h"
 

@@ -1,7 +1,7 @@
-#include "opsconfig/norvaneservice/opdataupdater.h"
+#include "opsconfig/norvaneservice/db/opdataupdater.h"
 
-#include "opsconfig/norvaneservice/dbaccess.h"
-#include "opsconfig/norvaneservice/jobtransaction.h"
+#include "opsconfig/norvaneservice/db/dbaccess.h"
+#include "opsconfig/norvaneservice/db/jobtransaction.h"
 
 #include "core/loglibbinding.h"
 #include "core/qualifiedname.h"

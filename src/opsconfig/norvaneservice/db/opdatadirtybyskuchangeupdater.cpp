@@ -1,6 +1,6 @@
-#include "opsconfig/norvaneservice/opdatadirtybyskuchangeupdater.h"
+#include "opsconfig/norvaneservice/db/opdatadirtybyskuchangeupdater.h"
 
-#include "opsconfig/norvaneservice/listenworddirtymarker.h"
+#include "opsconfig/norvaneservice/db/listenworddirtymarker.h"
 
 #include "core/qualifiedname.h"
 

@@ -1,6 +1,6 @@
-#include "opsconfig/norvaneservice/opchanneldataquery.h"
+#include "opsconfig/norvaneservice/db/opchanneldataquery.h"
 
-#include "opsconfig/norvaneservice/dbaccess.h"
+#include "opsconfig/norvaneservice/db/dbaccess.h"
 
 #include "core/accounthelpers.h"
 #include "core/loglibbinding.h"

@@ -1,4 +1,4 @@
-#include "opsconfig/norvaneservice/databaseservice.h"
+#include "opsconfig/norvaneservice/db/databaseservice.h"
 
 #include "core/loglibbinding.h"
 #include "core/qualifiedname.h"

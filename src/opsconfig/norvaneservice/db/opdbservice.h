@@ -1,8 +1,8 @@
 #pragma once
 
-#include "opsconfig/norvaneservice/databaseservice.h"
 #include "opsconfig/norvaneservice/datachangecenter.h"
-#include "opsconfig/norvaneservice/dboperatorbackend.h"
+#include "opsconfig/norvaneservice/db/databaseservice.h"
+#include "opsconfig/norvaneservice/db/dboperatorbackend.h"
 
 #include <QObject>
 

@@ -140,7 +140,7 @@ TEST_F(SampleHostGet, WorksAgainstASeparateServerProcess)
     QTemporaryDir dir;
     const QString fixtures = dir.filePath(QStringLiteral("fixtures"));
     ASSERT_TRUE(QDir().mkpath(fixtures));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(AMBREL_TEST_RESPACK_DIR "/norvane-fixtures/AMBRTXL001.json"),
+    ASSERT_TRUE(QFile::copy(QStringLiteral(NORVANE_DEVSERVER_FIXTURES_DIR "/AMBRTXL001.json"),
                             fixtures + QStringLiteral("/AMBRTXL001.json")));
     const QString record = dir.filePath(QStringLiteral("requests.jsonl"));
     const QString url = startServer(fixtures, record);

@@ -1,6 +1,6 @@
-#include "opsconfig/norvaneservice/threadworkerhelper.h"
+#include "opsconfig/norvaneservice/db/threadworkerhelper.h"
 
-#include "opsconfig/norvaneservice/dboperatorbackend.h"
+#include "opsconfig/norvaneservice/db/dboperatorbackend.h"
 
 #include <memory>
 

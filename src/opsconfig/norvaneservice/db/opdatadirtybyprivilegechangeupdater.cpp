@@ -1,6 +1,6 @@
-#include "opsconfig/norvaneservice/opdatadirtybyprivilegechangeupdater.h"
+#include "opsconfig/norvaneservice/db/opdatadirtybyprivilegechangeupdater.h"
 
-#include "opsconfig/norvaneservice/listenworddirtymarker.h"
+#include "opsconfig/norvaneservice/db/listenworddirtymarker.h"
 
 #include "core/qualifiedname.h"
 
