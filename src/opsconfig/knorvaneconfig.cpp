@@ -4,12 +4,12 @@
 #include "core/logline.h"
 #include "opsconfig/knorvanehttpclient.h"
 #include "opsconfig/knorvaneinfocollector.h"
-#include "opsconfig/norvanecachekey.h"
+#include "opsconfig/knorvanerecordcodec.h"
+#include "opsconfig/knorvanereportmap.h"
 
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"
 #include "qlx/kpluginssettings.h"
-#include "qlx/mlavo.h"
 #include "qlx/qlxclock.h"
 #include "qlx/trnc.h"
 #include "rimdol/kaccountsdkproxy.h"
@@ -36,7 +36,6 @@ const char kDomainKey[] = "norvane";
 const char kSinglePath[] = "/hvk/exec/api/market/activity";
 const char kMultiPath[] = "/hvk/exec/api/v3/market/activity";
 const char kSettingsGroup[] = "norvane";
-const char kCodeSeparator[] = ",";
 const char kShowEvent[] = "norvane_show";
 const char kClickEvent[] = "norvane_click";
 constexpr int kPlatform = 8;
@@ -45,17 +44,11 @@ const char kMarketVersion[] = "new_privilege";
 constexpr int kClickLevel = 1;
 constexpr double kAlways = 1;
 
-// Keys of a stored record, in its code's group.
-const char kDataKey[] = "data";
-const char kExpiredKey[] = "expired";
+// Keys of a stored record the client itself changes, in its code's group.
 const char kDirtyKey[] = "dirty";
 const char kTantVersionKey[] = "tantVersion";
-const char kDcKey[] = "dc";
 const char kSensitiveKey[] = "sensitive";
-const char kUserKey[] = "user";
 const char kValuesKey[] = "values";
-const char kExpiryFormat[] = "yyyy-MM-dd HH:mm:ss";
-constexpr int kAesBlock = 16;
 
 // Held by the process that marks the stored records after a change; the
 // others leave the shared settings to it.
@@ -77,11 +70,6 @@ const DeviceValues& deviceValues()
     return values;
 }
 
-bool isSeveralCodes(const QString& code)
-{
-    return code.split(QLatin1String(kCodeSeparator), Qt::KeepEmptyParts).size() > 1;
-}
-
 QUrl requestUrl(const QString& code)
 {
     KCoreApplication* app = KCoreApplication::instance();
@@ -91,7 +79,7 @@ QUrl requestUrl(const QString& code)
     const QString base = domains->getDomainUrl(QLatin1String(kDomainKey));
     if (base.isEmpty())
         return QUrl();
-    return QUrl(base + QLatin1String(isSeveralCodes(code) ? kMultiPath : kSinglePath));
+    return QUrl(base + QLatin1String(KNorvaneReportMap::isSeveralCodes(code) ? kMultiPath : kSinglePath));
 }
 
 QJsonObject filterInfo(const QVariantMap& filter, const QString& channelMark)
@@ -117,37 +105,14 @@ public:
     // the show and click reports, also per part of a several-part code.
     QMutex answerMutex;
     QHash<QString, NorvaneCacheRecord> answers;
-    QMutex reportMutex;
-    QHash<QString, NorvaneCacheRecord> reports;
+    KNorvaneReportMap reports;
 
-    QByteArray cacheKey = norvaneCacheKey();
+    KNorvaneRecordCodec codec;
 
-    void splitReports(const QString& code, const NorvaneCacheRecord& record);
     // Sets "dirty" in every stored group, or only in those whose "sensitive"
     // holds `word` when it is given.
     static void markStoredGroups(const QString& word = QString());
 };
-
-void KNorvaneConfig::Private::splitReports(const QString& code, const NorvaneCacheRecord& record)
-{
-    const QJsonArray maps = record.dc.value(QLatin1String("values")).toArray();
-    for (const QString& part : code.split(QLatin1String(kCodeSeparator), Qt::KeepEmptyParts)) {
-        QJsonArray matching;
-        for (const QJsonValue& map : maps) {
-            if (map.toObject()
-                    .value(QLatin1String("channel_code"))
-                    .toString()
-                    .compare(part, Qt::CaseInsensitive) == 0) {
-                matching.append(map);
-                break;
-            }
-        }
-        NorvaneCacheRecord partRecord;
-        partRecord.dc = QJsonObject{{QStringLiteral("values"), matching}};
-        partRecord.user = record.user;
-        reports.insert(part, partRecord);
-    }
-}
 
 void KNorvaneConfig::Private::markStoredGroups(const QString& word)
 {
@@ -319,17 +284,8 @@ bool KNorvaneConfig::_tryCache(const QString& code, const QString& user, const Q
         return *storedFound;
     };
 
-    bool reportKnown = false;
-    {
-        QMutexLocker lock(&d->reportMutex);
-        reportKnown = d->reports.contains(code);
-    }
-    if (!reportKnown && readStored()) {
-        QMutexLocker lock(&d->reportMutex);
-        d->reports.insert(code, stored);
-        if (isSeveralCodes(code))
-            d->splitReports(code, stored);
-    }
+    if (!d->reports.contains(code) && readStored())
+        d->reports.store(code, stored);
 
     bool loaded = false;
     bool usable = false;
@@ -409,95 +365,27 @@ void KNorvaneConfig::_saveCache(const QString& code, const QDateTime& expiry,
     settings.endGroup();
     settings.sync();
 
-    QMutexLocker lock(&d->reportMutex);
-    d->reports.insert(code, record);
-    if (isSeveralCodes(code))
-        d->splitReports(code, record);
+    d->reports.store(code, record);
 }
 
 QByteArray KNorvaneConfig::encryptData(const QString& text) const
 {
-    if (text.isEmpty())
-        return QByteArray();
-    const QByteArray plain = text.toUtf8();
-    QByteArray cipher(qlx::mlavo::GetAesEncryptResultLen(plain.size()), '\0');
-    const int written = qlx::mlavo::Aes256EcbPkcs5paddingEncrypt(
-        reinterpret_cast<const unsigned char*>(plain.constData()), plain.size(),
-        reinterpret_cast<const unsigned char*>(d->cacheKey.constData()),
-        reinterpret_cast<unsigned char*>(cipher.data()));
-    if (written < 0) {
-        AMBREL_LOG(Error, "encryption failed; the answer is kept in memory only");
-        return QByteArray();
-    }
-    cipher.truncate(written);
-    return cipher.toBase64();
+    return d->codec.encryptData(text);
 }
 
 QByteArray KNorvaneConfig::decryptData(const QByteArray& base64) const
 {
-    if (base64.isEmpty())
-        return QByteArray();
-    const QByteArray::FromBase64Result decoded =
-        QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return QByteArray();
-    const int length = decoded.decoded.size() / kAesBlock * kAesBlock;
-    if (length == 0)
-        return QByteArray();
-    QByteArray plain(length, '\0');
-    const int plainLength = qlx::mlavo::Aes256EcbPkcs5paddingDecrypt(
-        reinterpret_cast<const unsigned char*>(decoded.decoded.constData()), length,
-        reinterpret_cast<const unsigned char*>(d->cacheKey.constData()),
-        reinterpret_cast<unsigned char*>(plain.data()));
-    if (plainLength < 0)
-        return QByteArray();
-    plain.truncate(plainLength);
-    return plain;
+    return d->codec.decryptData(base64);
 }
 
 void KNorvaneConfig::writeRecord(const NorvaneCacheRecord& record, qlx::KPluginsSettings& settings) const
 {
-    const QString data = QString::fromUtf8(QJsonDocument(record.data).toJson(QJsonDocument::Compact));
-    settings.setValue(QLatin1String(kDataKey), encryptData(data));
-    settings.setValue(QLatin1String(kExpiredKey),
-                      record.expiry.toString(QLatin1String(kExpiryFormat)).toUtf8());
-    settings.setValue(QLatin1String(kDirtyKey), record.dirty);
-    settings.setValue(QLatin1String(kTantVersionKey), record.tantVersion);
-    settings.setValue(QLatin1String(kDcKey),
-                      QJsonDocument(record.dc).toJson(QJsonDocument::Compact).toBase64());
-    settings.setValue(QLatin1String(kSensitiveKey), record.sensitive);
-    settings.setValue(QLatin1String(kUserKey), record.user);
+    d->codec.writeRecord(record, settings);
 }
 
 bool KNorvaneConfig::readRecord(const qlx::KPluginsSettings& settings, NorvaneCacheRecord& record) const
 {
-    const auto unusable = [&record] {
-        record.dirty = true;
-        record.expiry = QDateTime::fromSecsSinceEpoch(0);
-        return false;
-    };
-    if (!settings.contains(QLatin1String(kDataKey)))
-        return unusable();
-    // Data that does not decrypt or parse is no answer: served, it would be
-    // an empty success until it expires.
-    const QJsonDocument data =
-        QJsonDocument::fromJson(decryptData(settings.value(QLatin1String(kDataKey)).toByteArray()));
-    if (!data.isObject() || !data.object().value(QLatin1String(kValuesKey)).isArray()) {
-        AMBREL_LOG(Warning, "stored answer unreadable; not used").addPair("group", settings.group());
-        return unusable();
-    }
-    record.data = data.object();
-    record.expiry =
-        QDateTime::fromString(QString::fromUtf8(settings.value(QLatin1String(kExpiredKey)).toByteArray()),
-                              QLatin1String(kExpiryFormat));
-    record.dirty = settings.value(QLatin1String(kDirtyKey)).toBool();
-    record.tantVersion = settings.value(QLatin1String(kTantVersionKey)).toLongLong();
-    record.dc =
-        QJsonDocument::fromJson(QByteArray::fromBase64(settings.value(QLatin1String(kDcKey)).toByteArray()))
-            .object();
-    record.sensitive = settings.value(QLatin1String(kSensitiveKey)).toStringList();
-    record.user = settings.value(QLatin1String(kUserKey)).toString();
-    return true;
+    return d->codec.readRecord(settings, record);
 }
 
 void KNorvaneConfig::onUserInfoChanged()
@@ -579,24 +467,20 @@ void KNorvaneConfig::collectClick(const QString& code, const QString& buttonName
 void KNorvaneConfig::_innectCollect(const QString& code, const QString& buttonName, const QString& eventName,
                                     const QMap<QString, QString>& params, int level, const QString& altKey)
 {
-    QMutexLocker lock(&d->reportMutex);
-    QString key = code;
-    if (!d->reports.contains(code)) {
-        if (!d->reports.contains(altKey)) {
-            AMBREL_LOG(Error, QStringLiteral("[%1] and [%2] not found").arg(code, altKey));
-            return;
-        }
-        key = altKey;
+    bool usedAltKey = false;
+    const std::optional<NorvaneCacheRecord> record = d->reports.find(code, altKey, &usedAltKey);
+    if (!record) {
+        AMBREL_LOG(Error, QStringLiteral("[%1] and [%2] not found").arg(code, altKey));
+        return;
     }
-    const NorvaneCacheRecord record = d->reports.value(key);
-    if (record.user != currentUserId())
+    if (record->user != currentUserId())
         return;
     KDcInfoC* dc = KDcInfoC::instance();
     if (!dc)
         return;
-    for (const QJsonValue& value : record.dc.value(QLatin1String("values")).toArray()) {
+    for (const QJsonValue& value : record->dc.value(QLatin1String(kValuesKey)).toArray()) {
         const QJsonObject element = value.toObject();
-        if (key != code && element.value(QLatin1String("channel_code")).toString() != code)
+        if (usedAltKey && element.value(QLatin1String("channel_code")).toString() != code)
             continue;
         QMap<QString, QString> fields;
         for (auto it = element.constBegin(); it != element.constEnd(); ++it)

@@ -60,14 +60,10 @@ public:
     // Change notices found in a reply: newer versions of channels mark their answers dirty.
     Q_INVOKABLE void onGotTaints(const QList<TaintItem>& taints);
 
-    // A record of `settings` positioned in a code's group. False, with the
-    // record dirty and expired, when there is no "data" or it does not decrypt
-    // to an answer.
+    // The client's record codec (KNorvaneRecordCodec), for callers that hold the client.
     bool readRecord(const qlx::KPluginsSettings& settings, NorvaneCacheRecord& record) const;
     void writeRecord(const NorvaneCacheRecord& record, qlx::KPluginsSettings& settings) const;
-    // Base64 of the AES-256-ECB encryption of the UTF-8 text; empty for an empty text.
     QByteArray encryptData(const QString& text) const;
-    // The plain bytes of encryptData's output; empty when it does not decrypt.
     QByteArray decryptData(const QByteArray& base64) const;
 
     // Show and click reports of answered content, one event per report map.

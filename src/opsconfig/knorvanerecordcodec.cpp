@@ -1,0 +1,119 @@
+#include "opsconfig/knorvanerecordcodec.h"
+
+#include "core/logline.h"
+#include "opsconfig/norvanecachekey.h"
+
+#include "qlx/kpluginssettings.h"
+#include "qlx/mlavo.h"
+#include "vmolite/kxloggerlite.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+// Keys of a stored record, in its code's group.
+const char kDataKey[] = "data";
+const char kExpiredKey[] = "expired";
+const char kDirtyKey[] = "dirty";
+const char kTantVersionKey[] = "tantVersion";
+const char kDcKey[] = "dc";
+const char kSensitiveKey[] = "sensitive";
+const char kUserKey[] = "user";
+const char kValuesKey[] = "values";
+const char kExpiryFormat[] = "yyyy-MM-dd HH:mm:ss";
+constexpr int kAesBlock = 16;
+
+} // namespace
+
+KNorvaneRecordCodec::KNorvaneRecordCodec()
+    : m_key(norvaneCacheKey())
+{}
+
+KNorvaneRecordCodec::KNorvaneRecordCodec(const QByteArray& key)
+    : m_key(key)
+{}
+
+QByteArray KNorvaneRecordCodec::encryptData(const QString& text) const
+{
+    if (text.isEmpty())
+        return QByteArray();
+    const QByteArray plain = text.toUtf8();
+    QByteArray cipher(qlx::mlavo::GetAesEncryptResultLen(plain.size()), '\0');
+    const int written = qlx::mlavo::Aes256EcbPkcs5paddingEncrypt(
+        reinterpret_cast<const unsigned char*>(plain.constData()), plain.size(),
+        reinterpret_cast<const unsigned char*>(m_key.constData()),
+        reinterpret_cast<unsigned char*>(cipher.data()));
+    if (written < 0) {
+        AMBREL_LOG(Error, "encryption failed; the answer is kept in memory only");
+        return QByteArray();
+    }
+    cipher.truncate(written);
+    return cipher.toBase64();
+}
+
+QByteArray KNorvaneRecordCodec::decryptData(const QByteArray& base64) const
+{
+    if (base64.isEmpty())
+        return QByteArray();
+    const QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return QByteArray();
+    const int length = decoded.decoded.size() / kAesBlock * kAesBlock;
+    if (length == 0)
+        return QByteArray();
+    QByteArray plain(length, '\0');
+    const int plainLength = qlx::mlavo::Aes256EcbPkcs5paddingDecrypt(
+        reinterpret_cast<const unsigned char*>(decoded.decoded.constData()), length,
+        reinterpret_cast<const unsigned char*>(m_key.constData()),
+        reinterpret_cast<unsigned char*>(plain.data()));
+    if (plainLength < 0)
+        return QByteArray();
+    plain.truncate(plainLength);
+    return plain;
+}
+
+void KNorvaneRecordCodec::writeRecord(const NorvaneCacheRecord& record, qlx::KPluginsSettings& settings) const
+{
+    const QString data = QString::fromUtf8(QJsonDocument(record.data).toJson(QJsonDocument::Compact));
+    settings.setValue(QLatin1String(kDataKey), encryptData(data));
+    settings.setValue(QLatin1String(kExpiredKey),
+                      record.expiry.toString(QLatin1String(kExpiryFormat)).toUtf8());
+    settings.setValue(QLatin1String(kDirtyKey), record.dirty);
+    settings.setValue(QLatin1String(kTantVersionKey), record.tantVersion);
+    settings.setValue(QLatin1String(kDcKey),
+                      QJsonDocument(record.dc).toJson(QJsonDocument::Compact).toBase64());
+    settings.setValue(QLatin1String(kSensitiveKey), record.sensitive);
+    settings.setValue(QLatin1String(kUserKey), record.user);
+}
+
+bool KNorvaneRecordCodec::readRecord(const qlx::KPluginsSettings& settings, NorvaneCacheRecord& record) const
+{
+    const auto unusable = [&record] {
+        record.dirty = true;
+        record.expiry = QDateTime::fromSecsSinceEpoch(0);
+        return false;
+    };
+    if (!settings.contains(QLatin1String(kDataKey)))
+        return unusable();
+    // Data that does not decrypt or parse is no answer: served, it would be
+    // an empty success until it expires.
+    const QJsonDocument data =
+        QJsonDocument::fromJson(decryptData(settings.value(QLatin1String(kDataKey)).toByteArray()));
+    if (!data.isObject() || !data.object().value(QLatin1String(kValuesKey)).isArray()) {
+        AMBREL_LOG(Warning, "stored answer unreadable; not used").addPair("group", settings.group());
+        return unusable();
+    }
+    record.data = data.object();
+    record.expiry =
+        QDateTime::fromString(QString::fromUtf8(settings.value(QLatin1String(kExpiredKey)).toByteArray()),
+                              QLatin1String(kExpiryFormat));
+    record.dirty = settings.value(QLatin1String(kDirtyKey)).toBool();
+    record.tantVersion = settings.value(QLatin1String(kTantVersionKey)).toLongLong();
+    record.dc =
+        QJsonDocument::fromJson(QByteArray::fromBase64(settings.value(QLatin1String(kDcKey)).toByteArray()))
+            .object();
+    record.sensitive = settings.value(QLatin1String(kSensitiveKey)).toStringList();
+    record.user = settings.value(QLatin1String(kUserKey)).toString();
+    return true;
+}

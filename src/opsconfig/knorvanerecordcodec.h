@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/ambreltestexport.h"
+#include "opsconfig/norvanecacherecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace qlx {
+class KPluginsSettings;
+}
+
+// How the older client's answers are kept in the suite's plug-in settings: the
+// keys of a code's group and the encryption of its "data".
+class AMBREL_TEST_EXPORT KNorvaneRecordCodec
+{
+public:
+    // Uses the cache key of the installation (norvaneCacheKey).
+    KNorvaneRecordCodec();
+    explicit KNorvaneRecordCodec(const QByteArray& key);
+
+    // A record of `settings` positioned in a code's group. False, with the
+    // record dirty and expired, when there is no "data" or it does not decrypt
+    // to an answer.
+    bool readRecord(const qlx::KPluginsSettings& settings, NorvaneCacheRecord& record) const;
+    void writeRecord(const NorvaneCacheRecord& record, qlx::KPluginsSettings& settings) const;
+    // Base64 of the AES-256-ECB encryption of the UTF-8 text; empty for an empty text.
+    QByteArray encryptData(const QString& text) const;
+    // The plain bytes of encryptData's output; empty when it does not decrypt.
+    QByteArray decryptData(const QByteArray& base64) const;
+
+private:
+    QByteArray m_key;
+};
