@@ -348,19 +348,13 @@ void KNorvaneConfig::_saveCache(const QString& code, const QDateTime& expiry,
     record.sensitive = listenWords;
     record.user = user;
 
-    qlx::KPluginsSettings settings(qlx::KPluginsSettings::UserScope);
-    settings.beginGroup(settingsGroup(code));
-    // The newest change notice seen for the code stays known: forgetting it
-    // would let the same notice, repeated in replies for other codes, mark
-    // every fresh answer dirty again.
-    record.tantVersion = settings.value(QLatin1String(kTantVersionKey)).toLongLong();
+    // A new answer has seen no change notice yet (tantVersion 0).
     {
         QMutexLocker lock(&d->answerMutex);
-        const auto previous = d->answers.constFind(code);
-        if (previous != d->answers.constEnd())
-            record.tantVersion = qMax(record.tantVersion, previous->tantVersion);
         d->answers.insert(code, record);
     }
+    qlx::KPluginsSettings settings(qlx::KPluginsSettings::UserScope);
+    settings.beginGroup(settingsGroup(code));
     writeRecord(record, settings);
     settings.endGroup();
     settings.sync();

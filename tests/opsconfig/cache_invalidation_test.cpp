@@ -189,9 +189,9 @@ TEST_F(TaintMarking, NoticeWithoutChannelIsIgnored)
     EXPECT_TRUE(settings.childGroups().isEmpty());
 }
 
-// A notice repeated in the replies for other codes marks the answer once, not
-// every answer fetched after it.
-TEST_F(TaintMarking, RefetchedAnswerKeepsTheVersionItWasFetchedFor)
+// A new answer starts with no notice seen: the versions it knows are those
+// noticed after it, also by a later process reading the record.
+TEST_F(TaintMarking, NewAnswerStartsAtVersionZero)
 {
     const QString code = QStringLiteral("TR1");
     keep(code, 0);
@@ -199,18 +199,19 @@ TEST_F(TaintMarking, RefetchedAnswerKeepsTheVersionItWasFetchedFor)
     ASSERT_FALSE(answersFromCache(code));
 
     save(code, {code}); // the new answer
-    m_client->onGotTaints({TaintItem{false, code, 9}});
-    EXPECT_TRUE(answersFromCache(code));
-    EXPECT_EQ(stored(code, QStringLiteral("tantVersion")).toLongLong(), 9);
+    EXPECT_EQ(stored(code, QStringLiteral("tantVersion")).toLongLong(), 0);
     EXPECT_FALSE(stored(code, QStringLiteral("dirty")).toBool());
+    EXPECT_TRUE(answersFromCache(code));
+    m_client->onGotTaints({TaintItem{true, code, 3}}); // came with its own request
+    EXPECT_TRUE(answersFromCache(code));
+    EXPECT_EQ(stored(code, QStringLiteral("tantVersion")).toLongLong(), 3);
 
-    // A new process reads the version with the record.
     m_client.reset();
     m_client = std::make_unique<KNorvaneConfig>();
     EXPECT_TRUE(answersFromCache(code));
+    m_client->onGotTaints({TaintItem{false, code, 3}});
+    EXPECT_TRUE(answersFromCache(code)) << "version 3 was read with the record";
     m_client->onGotTaints({TaintItem{false, code, 9}});
-    EXPECT_TRUE(answersFromCache(code));
-    m_client->onGotTaints({TaintItem{false, code, 10}});
     EXPECT_FALSE(answersFromCache(code));
 }
 
