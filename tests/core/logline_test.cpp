@@ -52,7 +52,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"k", QStringLiteral("v")}},
                     QStringLiteral("[AmbrelMgr::init]  k: v")},
         LogLineCase{"EmptyValue", "m", {{"k", QString()}}, QStringLiteral("[AmbrelMgr::init] m k: ")},
-        LogLineCase{"Latin1Message", "caf\xE9", {}, QStringLiteral("[AmbrelMgr::init] caf\u00e9")}),
+        LogLineCase{"Latin1Message", "caf\xE9", {}, QStringLiteral("[AmbrelMgr::init] caf\u00e9")},
+        LogLineCase{"LineBreaksInMessage", "a\r\nb\tc", {}, QStringLiteral("[AmbrelMgr::init] a\\r\\nb\\tc")},
+        LogLineCase{"LineBreakInPairValue",
+                    "m",
+                    {{"code", QStringLiteral("c1\n2026-01-01 [error] [ambrel] forged")}},
+                    QStringLiteral("[AmbrelMgr::init] m code: c1\\n2026-01-01 [error] [ambrel] forged")},
+        LogLineCase{"OtherControlCharacters",
+                    "m",
+                    {{"k", QStringLiteral("\x1b[2J\x7f\x85") + QChar(0x2028) + QChar(0x0)}},
+                    QStringLiteral("[AmbrelMgr::init] m k: \\x1b[2J\\x7f\\x85\\u2028\\x00")}),
     [](const ::testing::TestParamInfo<LogLineCase>& info) { return std::string(info.param.name); });
 
 class LogLineSink : public AmbrelTest
@@ -90,6 +99,21 @@ TEST_F(LogLineSink, LineIsWrittenToTheLogFileUnderHome)
         file.readAll().contains("[info] [ambrel] [LogLineSink_LineIsWrittenToTheLogFileUnderHome_Test::"
                                 "TestBody] to the file n: 7"));
     EXPECT_TRUE(file.fileName().startsWith(homePath()));
+}
+
+TEST_F(LogLineSink, ServerTextWithLineBreaksStaysOneLineOfTheFile)
+{
+    const QString msg = QStringLiteral("ok\r\n2026-01-01T00:00:00.000 [error] [ambrel] [X::y] forged");
+    AMBREL_LOG(Info, QStringLiteral("mesg %1").arg(msg)).addPair("code", QStringLiteral("a\nb"));
+    QFile file(KxLoggerLite::logFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    for (const QByteArray& line : content.split('\n'))
+        EXPECT_FALSE(line.startsWith("2026-01-01")) << "forged line: " << line.toStdString();
+    EXPECT_TRUE(
+        content.contains("mesg ok\\r\\n2026-01-01T00:00:00.000 [error] [ambrel] [X::y] forged code: a\\nb\n"))
+        << content.toStdString();
+    EXPECT_FALSE(content.contains('\r'));
 }
 
 } // namespace
