@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <cwchar>
+#include <locale.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -76,20 +77,55 @@ std::string toUtf8(const std::wstring& text)
     return out;
 }
 
+// Narrow (%S) arguments are the suite's UTF-8 texts. The wide printf reads them
+// with the thread's character set, which under the C locale knows no byte above
+// 0x7F: formatting then fails and no larger buffer helps. The call runs under a
+// UTF-8 character set of its own, without touching the process's locale.
+locale_t utf8Locale()
+{
+    static const locale_t locale = [] {
+        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+            if (locale_t found = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr)))
+                return found;
+        }
+        return static_cast<locale_t>(nullptr);
+    }();
+    return locale;
+}
+
+constexpr size_t kFirstLineChars = 512;
+constexpr size_t kLongestLineChars = size_t(1) << 20;
+
 std::wstring formatWide(const std::wstring& format, va_list args)
 {
-    std::vector<wchar_t> buffer(512);
+    const locale_t utf8 = utf8Locale();
+    const locale_t previous = utf8 ? uselocale(utf8) : static_cast<locale_t>(nullptr);
+    std::vector<wchar_t> buffer(kFirstLineChars);
+    std::wstring result;
     for (;;) {
         va_list copy;
         va_copy(copy, args);
+        errno = 0;
         const int written = std::vswprintf(buffer.data(), buffer.size(), format.c_str(), copy);
         va_end(copy);
-        if (written >= 0)
-            return std::wstring(buffer.data(), size_t(written));
-        if (buffer.size() >= (1u << 20))
-            return L"<line too long or bad format>";
+        if (written >= 0) {
+            result.assign(buffer.data(), size_t(written));
+            break;
+        }
+        if (errno == EILSEQ) {
+            // Not a matter of room: the arguments hold bytes of no character.
+            result = L"<unreadable narrow text> " + format;
+            break;
+        }
+        if (buffer.size() >= kLongestLineChars) {
+            result = L"<line too long or bad format>";
+            break;
+        }
         buffer.resize(buffer.size() * 4);
     }
+    if (utf8)
+        uselocale(previous);
+    return result;
 }
 
 void appendLine(int level, const char* file, int line, const char* function, const wchar_t* tag,

@@ -8,7 +8,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <clocale>
 #include <cstdlib>
+#include <string>
 
 using namespace testsupport;
 
@@ -128,6 +130,46 @@ TEST_F(LogLibBindingLoad, WritesFormattedLinesWithWideArguments)
     EXPECT_TRUE(text.contains(QStringLiteral("[3] [ambrel] :0 norvaneservice::KNorvaneServiceImp::init "
                                              "code: \u4e2d-code, count: 42, big: 1099511627776, narrow: n8")))
         << text.toStdString();
+}
+
+// The host may run under the C locale, whose character set has no byte above 0x7F.
+class CLocale
+{
+public:
+    CLocale()
+        : m_previous(std::setlocale(LC_ALL, nullptr))
+    {
+        std::setlocale(LC_ALL, "C");
+    }
+    ~CLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
+
+private:
+    std::string m_previous;
+};
+
+TEST_F(LogLibBindingLoad, NarrowUtf8ArgumentIsWrittenUnderTheCLocale)
+{
+    LogLibBinding binding(m_product.path());
+    ASSERT_TRUE(binding.isLoaded());
+    const CLocale cLocale;
+    binding.write(3, "", 0, "K::f", L"ambrel", L"narrow: %S, wide: %s", "caf\xc3\xa9 \xe4\xb8\xad",
+                  L"w\u00e9");
+    const QString text = QString::fromUtf8(logText());
+    EXPECT_TRUE(text.contains(QStringLiteral("K::f narrow: caf\u00e9 \u4e2d, wide: w\u00e9\n")))
+        << text.toStdString();
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), std::string("C")) << "the process's locale stays";
+}
+
+TEST_F(LogLibBindingLoad, NarrowArgumentWithoutCharactersStillLeavesALine)
+{
+    LogLibBinding binding(m_product.path());
+    ASSERT_TRUE(binding.isLoaded());
+    binding.write(3, "", 0, "K::f", L"ambrel", L"bad: %S", "\xff\xfe");
+    binding.write(3, "", 0, "K::f", L"ambrel", L"after: %d", 5);
+    const QString text = QString::fromUtf8(logText());
+    EXPECT_TRUE(text.contains(QStringLiteral("K::f <unreadable narrow text> bad: %s\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("K::f after: 5\n"))) << text.toStdString();
 }
 
 TEST_F(LogLibBindingLoad, LevelTheLibraryDoesNotWriteIsDropped)
