@@ -275,6 +275,12 @@ void NetworkManager::release()
                             .arg(m_running.size())
                             .arg(m_downloads.size())
                             .arg(m_name));
+    // A request made and never sent is a caller's fault.
+    if (!m_unsent.empty())
+        SolvixLog::warning("NetworkManager::release",
+                           QStringLiteral("ended with %1 requests created and never sent; manager: %2")
+                               .arg(m_unsent.size())
+                               .arg(m_name));
     m_running.clear();
     m_downloads.clear();
     m_unsent.clear();

@@ -141,8 +141,13 @@ void AmbrelMgr::init(const QString& path)
     registerResource();
 
     if (d->skin)
-        d->skin->addSubPackage(QLatin1String(kModuleName),
-                               QDir(d->resPath).filePath(QLatin1String(kThemeFolder)), QString());
+        d->skin->addSubPackage(QLatin1String(kModuleName), packFile(QLatin1String(kThemeFolder)), QString());
+}
+
+QString AmbrelMgr::packFile(const QString& relative) const
+{
+    // Without a pack folder the name would be relative to the working folder.
+    return d->resPath.isEmpty() ? QString() : QDir(d->resPath).filePath(relative);
 }
 
 QString AmbrelMgr::modulePath() const
@@ -173,8 +178,10 @@ KSkin* AmbrelMgr::initSkin()
 
 void AmbrelMgr::initTranslator()
 {
-    const QString file = QStringLiteral("%1/mui/%2/%3")
-                             .arg(d->resPath, qlx::i18n::language(1, true), QLatin1String(kModuleName));
+    const QString file =
+        packFile(QStringLiteral("mui/%1/%2").arg(qlx::i18n::language(1, true), QLatin1String(kModuleName)));
+    if (file.isEmpty())
+        return;
     auto translator = std::make_unique<QTranslator>(this);
     // Null directory, delimiters and suffix: the default search (".qm") applies.
     if (translator->load(file, QString(), QString(), QString()))
@@ -275,16 +282,16 @@ bool AmbrelMgr::reportTaskCenterInfo(const QString& token, const QString& platfo
     const QString url = taskCenterUrl();
     if (url.isEmpty())
         return false;
+    // Before the request is made: the manager keeps a request it made until it is sent.
+    QString encrypted;
+    if (!jsapiencryption::rsaPubEncrypt(taskCenterPublicKey(), token, encrypted))
+        return false;
     INetworkRequest* request = m_networkManager->createRequest(QUrl(url), kHttpPost, QString());
     if (!request)
         return false;
     // Unsigned when the account cannot sign; the report goes all the same.
     attachAccountAuthInfo(request, QStringLiteral("POST"), QUrl(url));
     request->addHeaders({{QStringLiteral("Content-Type"), QStringLiteral("application/json")}});
-
-    QString encrypted;
-    if (!jsapiencryption::rsaPubEncrypt(taskCenterPublicKey(), token, encrypted))
-        return false;
     const QJsonObject body{{QStringLiteral("platform"), platform},
                            {QStringLiteral("token"), token},
                            {QStringLiteral("encrypt"), encrypted},

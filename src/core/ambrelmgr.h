@@ -84,6 +84,8 @@ private:
     void initTranslator();
     void registerResource();
     QString resourceFile() const;
+    // `relative` inside the pack folder; empty when there is none.
+    QString packFile(const QString& relative) const;
 
     class Private;
     std::unique_ptr<Private> d;

@@ -108,6 +108,17 @@ TEST_F(AmbrelMgrWithoutPack, EmptyPackPathIsLoggedAndNothingIsRegistered)
                            QStringLiteral("warning")));
 }
 
+TEST_F(AmbrelMgrWithoutPack, ThemeIsNotLookedForInTheWorkingFolder)
+{
+    AmbrelMgr* mgr = AmbrelMgr::instance();
+    mgr->init(QString());
+    ASSERT_NE(mgr->skin(), nullptr);
+    ASSERT_EQ(mgr->skin()->subPackages().size(), 1);
+    EXPECT_EQ(mgr->skin()->subPackages().first().name, QStringLiteral("ambrel"));
+    EXPECT_TRUE(mgr->skin()->subPackages().first().path.isEmpty())
+        << mgr->skin()->subPackages().first().path.toStdString();
+}
+
 TEST_F(AmbrelMgrWithoutPack, QuitDestroysTheManagerAndTheNextInstanceIsFresh)
 {
     TempResPack pack;

@@ -26,8 +26,6 @@ namespace {
 
 const QString kReportPath = QStringLiteral("/activity-tolvar/user/task_center/token_finish");
 const QString kToken = QStringLiteral("task-token-7f3a");
-// Long enough for the plug-in to send anything it was handed.
-constexpr int kQuietMs = 300;
 
 void setTaskCenterKey(const QString& key)
 {
@@ -156,10 +154,14 @@ TEST_P(RefusedReport, AnswersFalseAndSendsNothing)
     if (c.arrange)
         c.arrange();
     EXPECT_FALSE(AmbrelMgr::instance()->reportTaskCenterInfo(c.token, c.platform, QByteArrayLiteral("{}")));
-    processEventsFor(kQuietMs);
-    EXPECT_TRUE(server.requests().isEmpty());
-    for (const QString& line : capturedLogTexts())
+    // The manager ends with the module; it names any request it still held,
+    // sent or not.
+    runQuitCycle();
+    for (const QString& line : capturedLogTexts()) {
+        EXPECT_FALSE(line.startsWith(QLatin1String("[NetworkManager::release]"))) << line.toStdString();
         EXPECT_FALSE(!c.token.isEmpty() && line.contains(c.token)) << line.toStdString();
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 const QString kPc = QStringLiteral("pc");

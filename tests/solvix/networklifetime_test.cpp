@@ -1,6 +1,7 @@
 #include "solvixtest.h"
 
 #include "support/eventloop.h"
+#include "support/logcapture.h"
 
 #include <QDir>
 
@@ -63,6 +64,14 @@ TEST_F(NetworkLifetimeTest, ReleaseWithWorkInFlightCallsNothingBack)
     EXPECT_EQ(lost.calls, 0);
     EXPECT_EQ(downloadsFinished, 0);
     EXPECT_TRUE(QDir(homePath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(NetworkLifetimeTest, ReleaseNamesRequestsMadeAndNeverSent)
+{
+    ASSERT_NE(request("/never"), nullptr);
+    manager->release();
+    manager = nullptr;
+    EXPECT_TRUE(testsupport::logContains(QStringLiteral("ended with 1 requests created and never sent")));
 }
 
 // A caller may end its manager from inside a completion: the answer being
