@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, when missing.
-# Idempotent and non-interactive; works as root or through sudo.
+# Idempotent and non-interactive; works as root or through sudo. On a machine
+# without the Debian package tools it checks that the same things are present.
 set -euo pipefail
 
 packages=(
@@ -12,15 +13,66 @@ packages=(
   fonts-dejavu-core
 )
 
+qt_tool() {
+  local bins
+  bins=$(pkg-config --variable=host_bins Qt5Core 2>/dev/null) || return 1
+  [ -n "$bins" ] && [ -x "$bins/$1" ]
+}
+
+cmake_package() {
+  local dir
+  for dir in /usr/lib/*/cmake /usr/lib/cmake /usr/local/lib/cmake /usr/share/cmake; do
+    [ -d "$dir/$1" ] && return 0
+  done
+  return 1
+}
+
+# Whether what a package brings is there, without asking a package database.
+present() {
+  case "$1" in
+    cmake) command -v cmake ;;
+    ninja-build) command -v ninja ;;
+    g++) command -v g++ ;;
+    pkg-config) command -v pkg-config ;;
+    qtbase5-dev) pkg-config --exists Qt5Core Qt5Gui Qt5Widgets Qt5Network ;;
+    qtbase5-dev-tools) qt_tool moc && qt_tool rcc ;;
+    qttools5-dev) cmake_package Qt5LinguistTools ;;
+    qttools5-dev-tools) qt_tool lrelease ;;
+    libqt5svg5-dev) pkg-config --exists Qt5Svg ;;
+    libqt5opengl5-dev) pkg-config --exists Qt5OpenGL ;;
+    libsqlite3-dev) pkg-config --exists sqlite3 ;;
+    libjsoncpp-dev) pkg-config --exists jsoncpp ;;
+    libssl-dev) pkg-config --exists libcrypto ;;
+    libgtest-dev) pkg-config --exists gtest ;;
+    libgmock-dev) pkg-config --exists gmock ;;
+    libbenchmark-dev) pkg-config --exists benchmark ;;
+    fonts-dejavu-core) ls /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ;;
+    *) return 1 ;;
+  esac
+}
+
+installed() {
+  if command -v dpkg-query >/dev/null 2>&1; then
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+  else
+    present "$1" >/dev/null 2>&1
+  fi
+}
+
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! installed "$p"; then
     missing+=("$p")
   fi
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
+fi
+
+if ! command -v apt-get >/dev/null 2>&1; then
+  echo "setup-deps: missing ${missing[*]}; no apt-get to install them, install them by hand" >&2
+  exit 1
 fi
 
 echo "setup-deps: installing ${missing[*]}"
