@@ -29,6 +29,9 @@ public:
         DarkSkin,
         LaunchExePath,
         ProcessStartEnabled,
+        SkinIconRegistryAvailable,
+        TranslatorsAvailable,
+        PluginManagerAvailable,
     };
 
     static PlatformStore& instance();

@@ -1,10 +1,40 @@
 #include "vmolite/kskin.h"
 
+#include "testing/platformstore.h"
+#include "vmolite/kskiniconregistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+using platform::testing::PlatformStore;
+
+namespace {
+
+const char kThemeFile[] = "theme.json";
+const char kClassesKey[] = "classes";
+
+// The "classes" object of a theme folder's file; empty when unreadable.
+QJsonObject readThemeClasses(const QString& folder)
+{
+    QFile file(QDir(folder).filePath(QLatin1String(kThemeFile)));
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String(kClassesKey)).toObject();
+}
+
+} // namespace
+
 class KSkin::Private
 {
 public:
     QString name = QStringLiteral("default");
     QList<SubPackage> subPackages;
+    QPointer<KSkinIconRegistry> iconRegistry;
+    mutable QHash<QString, QJsonObject> themeClasses; // by theme folder
 };
 
 KSkin::KSkin(QObject* parent)
@@ -38,9 +68,33 @@ KLiteSkin* KSkin::resource()
 void KSkin::addSubPackage(const QString& name, const QString& path, const QString& extra)
 {
     d->subPackages.append({name, path, extra});
+    d->themeClasses.remove(path);
 }
 
 QList<KSkin::SubPackage> KSkin::subPackages() const
 {
     return d->subPackages;
+}
+
+KSkinIconRegistry* KSkin::iconRegistry()
+{
+    if (!PlatformStore::instance().value(PlatformStore::SkinIconRegistryAvailable, true).toBool())
+        return nullptr;
+    if (!d->iconRegistry)
+        d->iconRegistry = new KSkinIconRegistry(this);
+    return d->iconRegistry;
+}
+
+QVariant KSkin::themeValue(const QString& themeClass, const QString& property) const
+{
+    for (int i = d->subPackages.size() - 1; i >= 0; --i) {
+        const QString& folder = d->subPackages.at(i).path;
+        auto found = d->themeClasses.find(folder);
+        if (found == d->themeClasses.end())
+            found = d->themeClasses.insert(folder, readThemeClasses(folder));
+        const QJsonValue value = found->value(themeClass).toObject().value(property);
+        if (!value.isUndefined() && !value.isNull())
+            return value.toVariant();
+    }
+    return QVariant();
 }

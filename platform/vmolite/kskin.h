@@ -5,8 +5,11 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
+
+class KSkinIconRegistry;
 
 // The application's skin: its name, its change signal and the theme
 // sub-packages that modules add to it.
@@ -35,6 +38,14 @@ public:
 
     void addSubPackage(const QString& name, const QString& path, const QString& extra);
     QList<SubPackage> subPackages() const;
+
+    // The folders icons are looked up in; null when a test switches it off.
+    KSkinIconRegistry* iconRegistry();
+
+    // A value of the theme: "classes" -> themeClass -> property in the
+    // "theme.json" of each sub-package's theme folder, the latest package
+    // first; invalid when none has it.
+    QVariant themeValue(const QString& themeClass, const QString& property) const;
 
 Q_SIGNALS:
     void skinChanged();

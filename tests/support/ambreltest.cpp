@@ -3,6 +3,7 @@
 #include "support/logcapture.h"
 
 #include "testing/platformstate.h"
+#include "testing/widgettesting.h"
 
 namespace testsupport {
 
@@ -11,11 +12,13 @@ void AmbrelTest::SetUp()
     ASSERT_TRUE(m_home.isValid());
     platform::testing::setHomeFolder(m_home.path());
     clearCapturedLog();
+    platform::testing::resetWidgetControls();
 }
 
 void AmbrelTest::TearDown()
 {
     platform::testing::setHomeFolder(QString());
+    platform::testing::resetWidgetControls();
 }
 
 } // namespace testsupport

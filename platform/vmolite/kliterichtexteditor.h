@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QTextEdit>
+
+// The suite's free-text editor: plain text with a placeholder and an
+// optional limit of characters.
+class KLiteRichTextEditor : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit KLiteRichTextEditor(QWidget* parent = nullptr);
+
+    // 0: no limit. Longer input is cut back to the limit as it is typed.
+    void setMaxLength(int length);
+    int maxLength() const;
+
+private:
+    void enforceMaxLength();
+
+    int m_maxLength = 0;
+};
