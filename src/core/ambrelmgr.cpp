@@ -10,6 +10,7 @@
 #include "core/taskcenterkey.h"
 #include "opsconfig/knorvaneconfig.h"
 #include "opsconfig/norvaneservice/opdata.h"
+#include "workflow/kprivilegeconfigmgr.h"
 
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"
@@ -217,7 +218,9 @@ KHandlerGetter* AmbrelMgr::handlerGetter()
 
 KPrivilegeConfigMgr* AmbrelMgr::privilegeConfigMgr()
 {
-    return nullptr;
+    if (!m_privilegeConfigMgr)
+        m_privilegeConfigMgr = new KPrivilegeConfigMgr(this);
+    return m_privilegeConfigMgr.data();
 }
 
 norvaneservice::KNorvaneServiceImp* AmbrelMgr::norvaneService()

@@ -1,0 +1,4 @@
+#include "workflow/kuniversalfactory.h"
+
+template class KUniversalFactory<IAsyncExecutor>;
+template class KUniversalFactory<IWorkflowNodeTask>;

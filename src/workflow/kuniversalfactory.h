@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/ambreltestexport.h"
+#include "core/logline.h"
+#include "workflow/kuniversalfactoryitem.h"
+
+#include "vmolite/kxloggerlite.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+class QObject;
+class IAsyncExecutor;
+class IWorkflowNodeTask;
+
+// The spelling of a product interface in the factory's log lines and ids
+// ("class IAsyncExecutor"), written out because no compiler on this
+// platform spells type names that way.
+template <typename T> struct KUniversalFactoryProduct;
+
+template <> struct KUniversalFactoryProduct<IAsyncExecutor>
+{
+    static constexpr const char* name = "class IAsyncExecutor";
+};
+
+template <> struct KUniversalFactoryProduct<IWorkflowNodeTask>
+{
+    static constexpr const char* name = "class IWorkflowNodeTask";
+};
+
+// Process-wide registry of the items that make the products of interface T,
+// by string id. The registry does not own its items. GUI thread only.
+template <typename T> class KUniversalFactory
+{
+public:
+    // A null item is ignored; a repeated id keeps the item registered first.
+    static void registerFactoryItem(KUniversalFactoryItem<T>* item);
+    // A new product of the item registered under `id`, or null (with a warning).
+    static T* createInstance(const QString& id, QObject* parent);
+    // Called by an item's destructor; removes the entry only when it is this item's.
+    static void unregisterFactoryItem(KUniversalFactoryItem<T>* item);
+
+private:
+    using Registry = QHash<QString, KUniversalFactoryItem<T>*>;
+
+    static Registry& registry();
+    static QByteArray functionName(const char* function);
+};
+
+template <typename T> typename KUniversalFactory<T>::Registry& KUniversalFactory<T>::registry()
+{
+    static Registry items;
+    return items;
+}
+
+template <typename T> QByteArray KUniversalFactory<T>::functionName(const char* function)
+{
+    return QByteArray("KUniversalFactory<") + KUniversalFactoryProduct<T>::name + ">::" + function;
+}
+
+template <typename T> void KUniversalFactory<T>::registerFactoryItem(KUniversalFactoryItem<T>* item)
+{
+    if (!item)
+        return;
+    Registry& items = registry();
+    if (items.contains(item->id())) {
+        LogLine(KxLoggerLite::Warning(), FENDRAL_TAG, functionName("registerFactoryItem").constData(),
+                QStringLiteral("Repeated fatory item, id=[%1]").arg(item->id()));
+        return;
+    }
+    items.insert(item->id(), item);
+}
+
+template <typename T> T* KUniversalFactory<T>::createInstance(const QString& id, QObject* parent)
+{
+    KUniversalFactoryItem<T>* item = registry().value(id);
+    if (!item) {
+        LogLine(KxLoggerLite::Warning(), FENDRAL_TAG, functionName("createInstance").constData(),
+                QStringLiteral("can not find factory item using %1").arg(id));
+        return nullptr;
+    }
+    return item->create(parent);
+}
+
+template <typename T> void KUniversalFactory<T>::unregisterFactoryItem(KUniversalFactoryItem<T>* item)
+{
+    if (!item)
+        return;
+    Registry& items = registry();
+    const auto it = items.constFind(item->id());
+    if (it != items.cend() && it.value() == item)
+        items.erase(it);
+}
+
+// One registry per process: both factories are instantiated in the module
+// only. The mark must sit here: the hidden product types would hide them.
+extern template class AMBREL_TEST_EXPORT KUniversalFactory<IAsyncExecutor>;
+extern template class AMBREL_TEST_EXPORT KUniversalFactory<IWorkflowNodeTask>;

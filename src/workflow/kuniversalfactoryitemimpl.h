@@ -1,0 +1,19 @@
+#pragma once
+
+#include "workflow/kuniversalfactory.h"
+#include "workflow/kuniversalfactoryitem.h"
+
+// The item that makes a `Product` (derived from T, constructed with its Qt
+// parent). Registration code allocates items on the heap and keeps them for
+// the process: an item destroyed after the registry at exit would touch a
+// registry that is gone.
+template <typename T, typename Product> class KUniversalFactoryItemImpl : public KUniversalFactoryItem<T>
+{
+public:
+    explicit KUniversalFactoryItemImpl(const QString& id)
+        : KUniversalFactoryItem<T>(id)
+    {}
+    ~KUniversalFactoryItemImpl() override { KUniversalFactory<T>::unregisterFactoryItem(this); }
+
+    T* create(QObject* parent) override { return new Product(parent); }
+};
