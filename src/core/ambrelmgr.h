@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
 #include "vmolite/probabiltylevel.h"
 
 #include <QByteArray>
@@ -29,7 +30,7 @@ class KNorvaneServiceImp;
 // translation and theme, relays the skin's change signal, holds the older
 // operations client and the network manager, and makes the other services
 // on first use.
-class AmbrelMgr : public QObject
+class AMBREL_TEST_EXPORT AmbrelMgr : public QObject
 {
     Q_OBJECT
 

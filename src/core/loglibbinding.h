@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
 #include "vmolog/vmologapi.h"
 
 #include <QString>
@@ -10,7 +11,7 @@
 // newer operations service writes its printf-style lines through. It is found
 // in the product folder and loaded once per process; without it every write is
 // a no-op.
-class LogLibBinding
+class AMBREL_TEST_EXPORT LogLibBinding
 {
 public:
     // Where the product folder search looks; the defaults ask the platform.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
 #include "core/qualifiedname.h"
 
 #include <QString>
@@ -9,7 +10,7 @@
 // One structured log line: "[Class::function] message key: value, key: value".
 // It is written to the host's logger when it goes out of scope, so every log
 // site builds one line, adds its pairs and lets it end in the same statement.
-class LogLine
+class AMBREL_TEST_EXPORT LogLine
 {
 public:
     LogLine(std::wstring level, const wchar_t* tag, const char* function, const char* message);

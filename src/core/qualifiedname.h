@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
+
 #include <QByteArray>
 
 namespace ambrel {
@@ -7,7 +9,7 @@ namespace ambrel {
 // "void ns::KClass::method(int) const" -> "ns::KClass::method": the qualified
 // function name that log lines carry, from GCC's __PRETTY_FUNCTION__.
 // A lambda gives the name of the function it is written in.
-QByteArray qualifiedFunctionName(const char* prettyFunction);
+AMBREL_TEST_EXPORT QByteArray qualifiedFunctionName(const char* prettyFunction);
 
 } // namespace ambrel
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
+
 namespace oppanel {
 
 struct TipInfo;
@@ -7,7 +9,7 @@ struct TipInfo;
 // The panel manager's table of unfinished tips, as result reporting needs it.
 // The panel manager registers itself when it is created and unregisters when it
 // ends; reporting a result never creates the manager.
-class ITipRecordTable
+class AMBREL_TEST_EXPORT ITipRecordTable
 {
 public:
     virtual ~ITipRecordTable();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
+
 #include <QObject>
 #include <QString>
 
@@ -8,7 +10,7 @@
 // Limits how often a tip is shown: at most `times` shows within a window of
 // `days` days, per channel code and signed-in user. The counters live in the
 // plug-in settings, so the limit holds across restarts and processes.
-class KOperationFrequencyController : public QObject
+class AMBREL_TEST_EXPORT KOperationFrequencyController : public QObject
 {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ambrel/tipinfo.h"
+#include "core/ambreltestexport.h"
 #include "oppanel/collectrecord.h"
 #include "oppanel/config/operationdialogconfig.h"
 
@@ -12,7 +13,7 @@
 
 // The stateless services of the operation panels and tips: name tables, text
 // replacement, usage events and result reporting. GUI thread.
-class KOperationHelper
+class AMBREL_TEST_EXPORT KOperationHelper
 {
     Q_DECLARE_TR_FUNCTIONS(KOperationHelper)
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
+
 #include <QJsonObject>
 #include <QString>
 
 // The common envelope of one configuration object of the Norvane service.
-struct NorvaneTipConfig
+struct AMBREL_TEST_EXPORT NorvaneTipConfig
 {
     static constexpr int NoFrequency = -9999; // days or times without a frequency
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ambrel/norvanerequestinfo.h"
+#include "core/ambreltestexport.h"
 #include "opsconfig/knorvanerequestpendinghandler.h"
 #include "opsconfig/norvanecacherecord.h"
 #include "opsconfig/taintitem.h"
@@ -29,7 +30,7 @@ class KPluginsSettings;
 // from its cache, by merging them into an identical request in flight, or
 // from the Norvane service. Every accepted request is answered exactly once,
 // always on a later turn of the event loop than the call that made it.
-class KNorvaneConfig : public QObject
+class AMBREL_TEST_EXPORT KNorvaneConfig : public QObject
 {
     Q_OBJECT
 

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "ambrel/norvanerequestinfo.h"
+#include "core/ambreltestexport.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QString>
 
 // Usage events of the older client and its answer counters.
-class KNorvaneInfoCollector : public QObject
+class AMBREL_TEST_EXPORT KNorvaneInfoCollector : public QObject
 {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ambrel/norvanerequestinfo.h"
+#include "core/ambreltestexport.h"
 #include "opsconfig/knorvanerequestpendinghandler.h"
 #include "opsconfig/taintitem.h"
 
@@ -18,7 +19,7 @@ class KNorvaneConfig;
 // Turns the answer to one request into the caller's answer: parses and caches
 // a reply, or retries a failed attempt and finally reports the failure; in
 // every case the requests merged into it are answered too.
-class KNorvaneReplyHanlder : public QObject
+class AMBREL_TEST_EXPORT KNorvaneReplyHanlder : public QObject
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
+
 #include <QByteArray>
 
 // The 32-byte AES key of the older client's stored answers. The stored answers
@@ -7,10 +9,10 @@
 // being read or edited by accident, it protects nothing. The key is the setting
 // "ambrel/norvaneCacheKey" of the suite's plug-in settings, 64 hexadecimal
 // digits; without it (or when it is not 32 bytes) the key the module ships.
-QByteArray norvaneCacheKey();
+AMBREL_TEST_EXPORT QByteArray norvaneCacheKey();
 
 // The key the module ships.
-QByteArray defaultNorvaneCacheKey();
+AMBREL_TEST_EXPORT QByteArray defaultNorvaneCacheKey();
 
 // Where the setting lives in the plug-in settings.
 constexpr char kNorvaneCacheKeyGroup[] = "ambrel";

@@ -15,6 +15,8 @@
 
 #include <dlfcn.h>
 
+#include <utility>
+
 using namespace testsupport;
 
 namespace {
@@ -41,20 +43,29 @@ protected:
         AmbrelTest::TearDown();
     }
 
+    void* m_module = nullptr;
     InitModuleFn initModule = nullptr;
     CreateHandlerGetterFn createHandlerGetter = nullptr;
-
-private:
-    void* m_module = nullptr;
 };
 
-TEST_F(Exports, FourEntryPointsResolveByName)
+TEST_F(Exports, FourEntryPointsResolveByNameToTheLinkedCopy)
 {
-    void* module = dlopen(AMBREL_TEST_MODULE_PATH, RTLD_NOW);
-    for (const char* name :
-         {"InitModule", "createHandlerGetter", "GetAppOperationPanelMgr", "GetExtensionJsApiObj"})
-        EXPECT_NE(dlsym(module, name), nullptr) << name;
-    dlclose(module);
+    const std::pair<const char*, void*> entries[] = {
+        {"InitModule", reinterpret_cast<void*>(&InitModule)},
+        {"createHandlerGetter", reinterpret_cast<void*>(&::createHandlerGetter)},
+        {"GetAppOperationPanelMgr", reinterpret_cast<void*>(&GetAppOperationPanelMgr)},
+        {"GetExtensionJsApiObj", reinterpret_cast<void*>(&GetExtensionJsApiObj)},
+    };
+    for (const auto& [name, linked] : entries)
+        EXPECT_EQ(dlsym(m_module, name), linked) << name << ": not the module this test links";
+}
+
+TEST_F(Exports, UnmarkedInternalClassesStayInside)
+{
+    // KHandlerGetter::KHandlerGetter(QObject*): a host reaches the getter through createHandlerGetter only.
+    EXPECT_EQ(dlsym(m_module, "_ZN14KHandlerGetterC1EP7QObject"), nullptr);
+    // A marked class is there for the tests: AmbrelMgr::instance().
+    EXPECT_NE(dlsym(m_module, "_ZN9AmbrelMgr8instanceEv"), nullptr);
 }
 
 TEST_F(Exports, HandlerGetterBeforeInitModuleCreatesTheManagerWithoutPackFolder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
+
 #include <QIcon>
 #include <QObject>
 #include <QString>
@@ -12,7 +14,7 @@ class KResourceLoader;
 // Privilege icons from the SVG folders of the module's compiled resources,
 // through the suite's icon loader so that they follow the skin. Widgets on a
 // clean surface get their icons from a loader of their own.
-class KPrivilegeIconMgr : public QObject
+class AMBREL_TEST_EXPORT KPrivilegeIconMgr : public QObject
 {
     Q_OBJECT
 

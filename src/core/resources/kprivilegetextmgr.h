@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -8,7 +10,7 @@ class AmbrelMgr;
 
 // The texts that describe membership privileges, by id, read once from the
 // resource pack's texts file when the manager is made.
-class KPrivilegeTextMgr : public QObject
+class AMBREL_TEST_EXPORT KPrivilegeTextMgr : public QObject
 {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ambrel/vipmodeconfig.h"
+#include "core/ambreltestexport.h"
 
 #include <QHash>
 #include <QObject>
@@ -10,7 +11,7 @@ class AmbrelMgr;
 
 // The display style of each membership mode, read once from the resource
 // pack's display-style file when the manager is made.
-class KVipModeConfigMgr : public QObject
+class AMBREL_TEST_EXPORT KVipModeConfigMgr : public QObject
 {
     Q_OBJECT
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
 #include "oppanel/config/operationdialogconfig.h"
 
 #include <QJsonObject>
 
 // Reads dialog and button configuration objects into their records, in place:
 // a member whose key is missing, or whose value has the wrong type, keeps its value.
-class OperationConfigReader
+class AMBREL_TEST_EXPORT OperationConfigReader
 {
 public:
     static void readButton(const QJsonObject& object, OperationButtonConfig& button);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/infocollector.h"
 
 #include <QObject>
@@ -12,7 +13,7 @@ class BaseInfoCollectorPrivate;
 
 // Posts each answer as a usage event and, when it ends, the count and average
 // duration of each kind of answer it saw.
-class BaseInfoCollector : public QObject, public InfoCollector
+class AMBREL_TEST_EXPORT BaseInfoCollector : public QObject, public InfoCollector
 {
     Q_OBJECT
 

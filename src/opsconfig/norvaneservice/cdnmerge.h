@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/responseresult.h"
 
 #include <QString>
@@ -10,7 +11,7 @@ namespace norvaneservice {
 // item's channel, expiry, keys, user, language and listen words with the CDN's
 // content and material id, filed under the answer code `responseCode` of the
 // request that listed the item. An empty `fetched` is handed back unchanged.
-ResponseResult mergeCdnResult(const QString& responseCode, const OpChannelData& item,
-                              const ResponseResult& fetched);
+AMBREL_TEST_EXPORT ResponseResult mergeCdnResult(const QString& responseCode, const OpChannelData& item,
+                                                 const ResponseResult& fetched);
 
 } // namespace norvaneservice

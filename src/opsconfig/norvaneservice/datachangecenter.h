@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
+
 #include <QList>
 #include <QObject>
 #include <QVariant>
 
 // Spreads changes to the newer service's caches (the memory cache and the
 // database of each configuration).
-class DataChangeCenter : public QObject
+class AMBREL_TEST_EXPORT DataChangeCenter : public QObject
 {
     Q_OBJECT
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/dataprarser.h"
 
 namespace norvaneservice {
 
 // The parser of the service's operation answers and of CDN bodies.
-class OpDataParser : public DataPrarser
+class AMBREL_TEST_EXPORT OpDataParser : public DataPrarser
 {
 public:
     // Items live this long when the answer gives no usable "max_age_sec".

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/dataprarserfactory.h"
 
 #include <QObject>
@@ -7,7 +8,7 @@
 namespace norvaneservice {
 
 // Makes the parser of the service's operation answers.
-class OpDataParserFactory : public QObject, public DataPrarserFactory
+class AMBREL_TEST_EXPORT OpDataParserFactory : public QObject, public DataPrarserFactory
 {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/oprequestenvironment.h"
 
 #include <QByteArray>
@@ -12,7 +13,7 @@
 namespace norvaneservice {
 
 // The address and body of a request for channel configurations.
-class OpRequestBuilder
+class AMBREL_TEST_EXPORT OpRequestBuilder
 {
 public:
     // `url` with the query lang, platform, version and codes.

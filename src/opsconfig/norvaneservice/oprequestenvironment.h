@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -7,7 +9,7 @@
 namespace norvaneservice {
 
 // What a request to the service says about this installation and its user.
-struct OpRequestEnvironment
+struct AMBREL_TEST_EXPORT OpRequestEnvironment
 {
     QString language; // the interface language, format 2 with region
     QString version;  // the suite's version

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/datachangecenter.h"
 #include "opsconfig/norvaneservice/db/databaseservice.h"
 #include "opsconfig/norvaneservice/db/dboperatorbackend.h"
@@ -15,7 +16,9 @@ namespace norvaneservice {
 // The operations database of one service configuration. Reads run on the
 // caller's thread; writes and change markings run as jobs on its own worker
 // thread, in the order they were posted.
-class OpDBService : public QObject, public DatabaseService, public DataChangeCenter::Listener
+class AMBREL_TEST_EXPORT OpDBService : public QObject,
+                                       public DatabaseService,
+                                       public DataChangeCenter::Listener
 {
     Q_OBJECT
 
@@ -49,6 +52,6 @@ private:
 // Makes the database of a configuration (`parent`), initialises it (logging
 // a failure) and makes it a listener of `center` for as long as both live.
 // The database is returned even when it could not be initialised.
-DatabaseService* CreateOpDataBase(DataChangeCenter* center, QObject* parent);
+AMBREL_TEST_EXPORT DatabaseService* CreateOpDataBase(DataChangeCenter* center, QObject* parent);
 
 } // namespace norvaneservice
