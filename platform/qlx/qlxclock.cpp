@@ -6,11 +6,13 @@
 
 namespace {
 
+// Kept in milliseconds since the epoch: turning the system clock into local
+// time looks at the zone file on every call when TZ is not set.
 struct ClockState
 {
     QMutex mutex;
     bool fixed = false;
-    QDateTime fixedAt;
+    qint64 fixedAtMs = 0;
     qint64 offsetMs = 0;
 };
 
@@ -26,16 +28,23 @@ namespace qlx {
 
 QDateTime currentDateTime()
 {
-    ClockState& state = clockState();
-    QMutexLocker lock(&state.mutex);
-    if (state.fixed)
-        return state.fixedAt;
-    return QDateTime::currentDateTime().addMSecs(state.offsetMs);
+    return QDateTime::fromMSecsSinceEpoch(currentMSecsSinceEpoch());
 }
 
 qint64 currentMSecsSinceEpoch()
 {
-    return currentDateTime().toMSecsSinceEpoch();
+    ClockState& state = clockState();
+    QMutexLocker lock(&state.mutex);
+    if (state.fixed)
+        return state.fixedAtMs;
+    return QDateTime::currentMSecsSinceEpoch() + state.offsetMs;
+}
+
+qint64 currentSecsSinceEpoch()
+{
+    // Whole seconds, rounded down also before the epoch.
+    const qint64 ms = currentMSecsSinceEpoch();
+    return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
 }
 
 } // namespace qlx
@@ -48,7 +57,7 @@ void setCurrentDateTime(const QDateTime& at)
     ClockState& state = clockState();
     QMutexLocker lock(&state.mutex);
     state.fixed = at.isValid();
-    state.fixedAt = at;
+    state.fixedAtMs = at.isValid() ? at.toMSecsSinceEpoch() : 0;
 }
 
 void advanceClock(qint64 ms)
@@ -56,7 +65,7 @@ void advanceClock(qint64 ms)
     ClockState& state = clockState();
     QMutexLocker lock(&state.mutex);
     if (state.fixed)
-        state.fixedAt = state.fixedAt.addMSecs(ms);
+        state.fixedAtMs += ms;
     else
         state.offsetMs += ms;
 }

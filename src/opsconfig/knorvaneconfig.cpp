@@ -303,8 +303,10 @@ bool KNorvaneConfig::_tryCache(const QString& code, const QString& user, const Q
         const NorvaneCacheRecord& record = found.value();
         storedUser = record.user;
         if (record.user.compare(user, Qt::CaseInsensitive) == 0) {
-            // An answer is still good in the second its expiry names.
-            usable = record.expiry.isValid() && !(record.expiry < qlx::currentDateTime()) && !record.dirty;
+            // An answer is still good in the second its expiry names. The record
+            // keeps its expiry in UTC, so the check costs no local-time conversion.
+            usable = record.expiry.isValid() &&
+                     record.expiry.toSecsSinceEpoch() >= qlx::currentSecsSinceEpoch() && !record.dirty;
             if (usable) {
                 for (const QJsonValue& value : record.data.value(QLatin1String(kValuesKey)).toArray())
                     objects.append(value.toObject());
@@ -343,7 +345,7 @@ void KNorvaneConfig::_saveCache(const QString& code, const QDateTime& expiry,
 
     NorvaneCacheRecord record;
     record.data = QJsonObject{{QLatin1String(kValuesKey), values}};
-    record.expiry = expiry;
+    record.expiry = expiry.toUTC();
     record.dc = QJsonObject{{QLatin1String(kValuesKey), reportMaps}};
     record.sensitive = listenWords;
     record.user = user;

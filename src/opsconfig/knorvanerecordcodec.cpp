@@ -77,8 +77,9 @@ void KNorvaneRecordCodec::writeRecord(const NorvaneCacheRecord& record, qlx::KPl
 {
     const QString data = QString::fromUtf8(QJsonDocument(record.data).toJson(QJsonDocument::Compact));
     settings.setValue(QLatin1String(kDataKey), encryptData(data));
+    // Stored as local time, as it always was.
     settings.setValue(QLatin1String(kExpiredKey),
-                      record.expiry.toString(QLatin1String(kExpiryFormat)).toUtf8());
+                      record.expiry.toLocalTime().toString(QLatin1String(kExpiryFormat)).toUtf8());
     settings.setValue(QLatin1String(kDirtyKey), record.dirty);
     settings.setValue(QLatin1String(kTantVersionKey), record.tantVersion);
     settings.setValue(QLatin1String(kDcKey),
@@ -91,7 +92,7 @@ bool KNorvaneRecordCodec::readRecord(const qlx::KPluginsSettings& settings, Norv
 {
     const auto unusable = [&record] {
         record.dirty = true;
-        record.expiry = QDateTime::fromSecsSinceEpoch(0);
+        record.expiry = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
         return false;
     };
     if (!settings.contains(QLatin1String(kDataKey)))
@@ -105,9 +106,11 @@ bool KNorvaneRecordCodec::readRecord(const qlx::KPluginsSettings& settings, Norv
         return unusable();
     }
     record.data = data.object();
+    // Read as the local time it was written in, kept in UTC for the check on every hit.
     record.expiry =
         QDateTime::fromString(QString::fromUtf8(settings.value(QLatin1String(kExpiredKey)).toByteArray()),
-                              QLatin1String(kExpiryFormat));
+                              QLatin1String(kExpiryFormat))
+            .toUTC();
     record.dirty = settings.value(QLatin1String(kDirtyKey)).toBool();
     record.tantVersion = settings.value(QLatin1String(kTantVersionKey)).toLongLong();
     record.dc =

@@ -10,7 +10,7 @@
 struct NorvaneCacheRecord
 {
     QJsonObject data; // {"values": [configuration object...]}, what callers get
-    QDateTime expiry; // invalid: expired
+    QDateTime expiry; // in UTC, so the check on a hit converts nothing; invalid: expired
     bool dirty = false;
     QJsonObject dc;        // {"values": [report map...]}, for show and click reports
     QStringList sensitive; // the reply's "listen_change" words
