@@ -26,14 +26,18 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
-            m_realTime[run.run_name.function_name] = run.GetAdjustedRealTime();
+            // Seconds per iteration, whatever unit the run prints in.
+            m_realTime[run.run_name.function_name] =
+                run.iterations > 0 ? run.real_accumulated_time / double(run.iterations) : 0;
             for (const auto& counter : run.counters)
                 m_counters[run.run_name.function_name + "." + counter.first] = counter.second.value;
         }
     }
 
-    // "ratio: <what> X" (measured / baseline, real time); a note when either did not run.
-    void printRatio(const char* what, const std::string& measured, const std::string& baseline) const
+    // "ratio: <what> X (goal <= G) within|over" (measured / baseline, real time);
+    // a note when either did not run.
+    void printRatio(const char* what, const std::string& measured, const std::string& baseline,
+                    double goal) const
     {
         const auto m = m_realTime.find(measured);
         const auto b = m_realTime.find(baseline);
@@ -41,17 +45,44 @@ public:
             std::printf("ratio: %s n/a (%s or %s did not run)\n", what, measured.c_str(), baseline.c_str());
             return;
         }
-        std::printf("ratio: %s %.2f\n", what, m->second / b->second);
+        const double ratio = m->second / b->second;
+        std::printf("ratio: %s %.2f (goal <= %.2f) %s\n", what, ratio, goal,
+                    ratio <= goal ? "within" : "over");
+    }
+
+    // Real seconds per iteration of a finished run; negative when it did not run.
+    double realTime(const std::string& function) const
+    {
+        const auto found = m_realTime.find(function);
+        return found == m_realTime.end() ? -1 : found->second;
     }
 
     // "<what>: <value>" of a counter a benchmark set.
     void printCounter(const char* what, const std::string& function, const std::string& counter) const
     {
-        const auto found = m_counters.find(function + "." + counter);
-        if (found == m_counters.end())
+        const double value = counterValue(function, counter);
+        if (value < 0)
             std::printf("%s: n/a\n", what);
         else
-            std::printf("%s: %.0f\n", what, found->second);
+            std::printf("%s: %.0f\n", what, value);
+    }
+
+    // "<what>: <value> (goal <= G) within|over" of a counter a benchmark set.
+    void printCounter(const char* what, const std::string& function, const std::string& counter,
+                      double goal) const
+    {
+        const double value = counterValue(function, counter);
+        if (value < 0)
+            std::printf("%s: n/a\n", what);
+        else
+            std::printf("%s: %.0f (goal <= %.0f) %s\n", what, value, goal, value <= goal ? "within" : "over");
+    }
+
+    // A counter's value; negative when the benchmark did not run or set it.
+    double counterValue(const std::string& function, const std::string& counter) const
+    {
+        const auto found = m_counters.find(function + "." + counter);
+        return found == m_counters.end() ? -1 : found->second;
     }
 
 private:

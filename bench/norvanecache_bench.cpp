@@ -181,9 +181,9 @@ int main(int argc, char** argv)
     BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("memory-cache hit vs hash look-up and queued call", "BM_MemoryCacheHit",
-                        "BM_MemoryCacheHitBaseline");
+                        "BM_MemoryCacheHitBaseline", 1.5);
     reporter.printRatio("settings-cache hit (new client) vs reading and decrypting", "BM_SettingsCacheHit",
-                        "BM_SettingsCacheHitBaseline");
+                        "BM_SettingsCacheHitBaseline", 1.5);
     benchmark::Shutdown();
     return 0;
 }

@@ -148,7 +148,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printCounter("POSTs for 100 identical requests (most in any round)", "BM_Merged100", "posts");
     reporter.printRatio("100 merged requests, time to the last answer vs one request", "BM_Merged100",
-                        "BM_OneRequest");
+                        "BM_OneRequest", 1.2);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,24 +2,23 @@
 
 #include "qlx/dirs.h"
 #include "testing/eventcapturestore.h"
+#include "vmolite/bufferedlinewriter.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 
 namespace {
 
 const char kEventsFile[] = "/log/events.jsonl";
+// Events are held this long at most before they reach the file.
+constexpr int kFlushIntervalMs = 200;
 
-QMutex& fileMutex()
+BufferedLineWriter& eventsWriter()
 {
-    static QMutex mutex;
-    return mutex;
+    static BufferedLineWriter writer(kFlushIntervalMs);
+    return writer;
 }
 
 QByteArray eventLine(const QString& eventName, const KDcInfoC::Fields& fields, uint first, uint second,
@@ -48,6 +47,16 @@ KDcInfoC* KDcInfoC::instance()
     return &client;
 }
 
+void KDcInfoC::flush()
+{
+    eventsWriter().flush();
+}
+
+int KDcInfoC::flushIntervalMs()
+{
+    return kFlushIntervalMs;
+}
+
 QString KDcInfoC::eventsFilePath()
 {
     return qlx::dirs::officeHome() + QLatin1String(kEventsFile);
@@ -59,13 +68,7 @@ void KDcInfoC::postGeneralEvent(const QString& eventName, const Fields& fields, 
     platform::testing::EventCaptureStore::instance().append(
         {eventName, fields, first, second, probability, flag});
 
-    const QString path = eventsFilePath();
-    const QByteArray line = eventLine(eventName, fields, first, second, probability, flag);
-    QMutexLocker lock(&fileMutex());
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(line); // data collection never fails visibly
+    eventsWriter().append(eventsFilePath(), eventLine(eventName, fields, first, second, probability, flag));
 }
 
 void KDcInfoC::postGeneralEvent(const QString& eventName, const QMap<QString, QString>& fields, uint first,

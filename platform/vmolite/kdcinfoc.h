@@ -7,7 +7,10 @@
 
 // The host's data-collection client. Each posted event is appended as one JSON
 // line to "<home>/log/events.jsonl" and, while a test captures, kept in memory.
-// instance() is null when a test switches data collection off.
+// instance() is null when a test switches data collection off. The file is
+// written through one open, buffered writer: lines reach it within
+// flushIntervalMs(), at the application's quit, at a normal process end and
+// on flush(), which whoever reads the file calls first.
 class KDcInfoC
 {
 public:
@@ -27,6 +30,9 @@ public:
     // One line per event: {"event": name, "fields": [[key, value], ...], "first": n, "second": n,
     // "probability": p, "flag": b, "time": milliseconds since the epoch}.
     static QString eventsFilePath();
+    // Writes out the events held; safe from any thread.
+    static void flush();
+    static int flushIntervalMs();
 
 private:
     KDcInfoC() = default;

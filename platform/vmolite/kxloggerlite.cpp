@@ -2,26 +2,29 @@
 
 #include "qlx/dirs.h"
 #include "testing/logcapturestore.h"
+#include "vmolite/bufferedlinewriter.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QMutex>
 
 namespace {
 
+constexpr qint64 kOffsetRecheckMs = 60 * 1000;
+// Information lines are held this long at most; warnings and errors are
+// written at once, with everything held before them.
+constexpr int kFlushIntervalMs = 200;
+
 struct LogFile
 {
     QMutex mutex;
-    QFile file;
     // Local time costs a look at the zone file per call; the offset is
     // cached and checked again once a minute.
     int utcOffsetSecs = 0;
     qint64 offsetValidUntilMs = 0;
+    BufferedLineWriter writer{kFlushIntervalMs};
 };
 
-constexpr qint64 kOffsetRecheckMs = 60 * 1000;
-
+// Called under the log's mutex.
 QString timestamp(LogFile& log)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -73,20 +76,22 @@ void KxLoggerLite::writeMsg(const std::wstring& level, const wchar_t* tag, const
     const QString lineText = fromWide(text);
     platform::testing::LogCaptureStore::instance().append(levelText, tagText, lineText);
 
-    const QString path = logFilePath();
     LogFile& log = logFile();
+    // One lock over the time and the append keeps the lines in time order.
     QMutexLocker lock(&log.mutex);
     const QByteArray line =
         QStringLiteral("%1 [%2] [%3] %4\n").arg(timestamp(log), levelText, tagText, lineText).toUtf8();
-    if (log.file.fileName() != path || !log.file.isOpen()) {
-        log.file.close();
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        log.file.setFileName(path);
-        if (!log.file.open(QIODevice::Append | QIODevice::WriteOnly))
-            return; // logging never fails visibly
-    }
-    log.file.write(line);
-    log.file.flush();
+    log.writer.append(logFilePath(), line, level != Info());
+}
+
+void KxLoggerLite::flush()
+{
+    logFile().writer.flush();
+}
+
+int KxLoggerLite::flushIntervalMs()
+{
+    return kFlushIntervalMs;
 }
 
 void KxLoggerLite::writeInfo(const wchar_t* tag, const wchar_t* text)

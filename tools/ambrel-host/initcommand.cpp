@@ -21,6 +21,8 @@ int runInit(HostContext& context)
                    {"GetExtensionJsApiObj", module.getExtensionJsApiObj != nullptr}};
     for (const auto& e : exports)
         context.out() << "export " << e.name << ": " << (e.found ? "found" : "missing") << Qt::endl;
+    // Whoever follows the path finds every line written so far.
+    KxLoggerLite::flush();
     context.out() << "log: " << KxLoggerLite::logFilePath() << Qt::endl;
     return 0;
 }

@@ -1,0 +1,141 @@
+// The log and the events file are written through an open, buffered writer:
+// what is held reaches the file on a short timer, on a reader's flush, at once
+// for warnings and errors, and at the application's quit.
+
+#include "vmolite/kdcinfoc.h"
+#include "vmolite/kxloggerlite.h"
+
+#include "support/ambreltest.h"
+#include "support/eventcapture.h"
+#include "support/eventloop.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <thread>
+
+using namespace testsupport;
+
+namespace {
+
+// The file as another process would see it now, without flushing.
+QByteArray onDisk(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList eventNamesOnDisk()
+{
+    QStringList names;
+    for (const QByteArray& line : onDisk(KDcInfoC::eventsFilePath()).split('\n')) {
+        if (!line.isEmpty())
+            names << QJsonDocument::fromJson(line).object().value(QStringLiteral("event")).toString();
+    }
+    return names;
+}
+
+void post(const char* name)
+{
+    KDcInfoC::instance()->postGeneralEvent(QLatin1String(name), EventFields{{"k", "v"}}, 0, 0, 1);
+}
+
+// Generous against a loaded machine, still a few intervals.
+int timerDeadlineMs(int intervalMs)
+{
+    return 25 * intervalMs;
+}
+
+class BufferedWrites : public AmbrelTest
+{
+};
+
+TEST_F(BufferedWrites, EventsAreHeldThenWrittenTogetherOnTheTimerInOrder)
+{
+    post("ev_a");
+    post("ev_b");
+    post("ev_c");
+    // Nothing ran the event loop yet: the lines are still held.
+    EXPECT_TRUE(eventNamesOnDisk().isEmpty());
+    const QStringList expected{"ev_a", "ev_b", "ev_c"};
+    EXPECT_TRUE(waitUntil([&] { return eventNamesOnDisk() == expected; },
+                          timerDeadlineMs(KDcInfoC::flushIntervalMs())))
+        << eventNamesOnDisk().join(',').toStdString();
+}
+
+TEST_F(BufferedWrites, EventsPostedFromAnotherThreadReachTheFileOnTheTimer)
+{
+    std::thread worker([] {
+        post("ev_worker_1");
+        post("ev_worker_2");
+    });
+    worker.join();
+    const QStringList expected{"ev_worker_1", "ev_worker_2"};
+    EXPECT_TRUE(waitUntil([&] { return eventNamesOnDisk() == expected; },
+                          timerDeadlineMs(KDcInfoC::flushIntervalMs())))
+        << eventNamesOnDisk().join(',').toStdString();
+}
+
+TEST_F(BufferedWrites, AReaderFlushesFirstAndSeesEveryEvent)
+{
+    post("ev_1");
+    post("ev_2");
+    const QList<CapturedEvent> events = eventsFromFile();
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events.at(0).name, QStringLiteral("ev_1"));
+    EXPECT_EQ(events.at(1).name, QStringLiteral("ev_2"));
+}
+
+TEST_F(BufferedWrites, QuitWritesEverythingHeld)
+{
+    post("ev_before_quit");
+    KxLoggerLite::writeInfo(L"ambrel", L"held info line");
+    runQuitCycle();
+    EXPECT_EQ(eventNamesOnDisk(), QStringList{"ev_before_quit"});
+    EXPECT_TRUE(onDisk(KxLoggerLite::logFilePath()).contains("[info] [ambrel] held info line"));
+}
+
+TEST_F(BufferedWrites, AFileRemovedWhileOpenIsMadeAgain)
+{
+    post("ev_first");
+    KDcInfoC::flush();
+    ASSERT_TRUE(QFile::remove(KDcInfoC::eventsFilePath()));
+    post("ev_second");
+    KDcInfoC::flush();
+    EXPECT_EQ(eventNamesOnDisk(), QStringList{"ev_second"});
+}
+
+TEST_F(BufferedWrites, InformationLinesWaitForTheTimer)
+{
+    KxLoggerLite::writeInfo(L"ambrel", L"first info");
+    EXPECT_FALSE(onDisk(KxLoggerLite::logFilePath()).contains("first info"));
+    EXPECT_TRUE(waitUntil([] { return onDisk(KxLoggerLite::logFilePath()).contains("first info"); },
+                          timerDeadlineMs(KxLoggerLite::flushIntervalMs())));
+}
+
+class UrgentLogLine : public AmbrelTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(UrgentLogLine, IsWrittenAtOnceAfterTheLinesHeldBeforeIt)
+{
+    const std::wstring level = QString::fromLatin1(GetParam()).toStdWString();
+    KxLoggerLite::writeInfo(L"ambrel", L"held one");
+    KxLoggerLite::writeInfo(L"ambrel", L"held two");
+    KxLoggerLite::writeMsg(level, L"ambrel", L"urgent");
+    // No event loop ran and nobody flushed.
+    const QByteArray text = onDisk(KxLoggerLite::logFilePath());
+    const int one = text.indexOf("[info] [ambrel] held one");
+    const int two = text.indexOf("[info] [ambrel] held two");
+    const int urgent = text.indexOf(QByteArray("[") + GetParam() + "] [ambrel] urgent");
+    ASSERT_GE(one, 0) << text.constData();
+    EXPECT_GT(two, one);
+    EXPECT_GT(urgent, two);
+    EXPECT_EQ(text.count('\n'), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, UrgentLogLine, ::testing::Values("warning", "error"));
+
+} // namespace
