@@ -37,6 +37,11 @@ QByteArray eventLine(const QString& eventName, const KDcInfoC::Fields& fields, u
     return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
 }
 
+QString filePath()
+{
+    return qlx::dirs::officeHome() + QLatin1String(kEventsFile);
+}
+
 } // namespace
 
 KDcInfoC* KDcInfoC::instance()
@@ -59,7 +64,9 @@ int KDcInfoC::flushIntervalMs()
 
 QString KDcInfoC::eventsFilePath()
 {
-    return qlx::dirs::officeHome() + QLatin1String(kEventsFile);
+    // Asked for by whoever is about to read the file.
+    flush();
+    return filePath();
 }
 
 void KDcInfoC::postGeneralEvent(const QString& eventName, const Fields& fields, uint first, uint second,
@@ -68,7 +75,7 @@ void KDcInfoC::postGeneralEvent(const QString& eventName, const Fields& fields, 
     platform::testing::EventCaptureStore::instance().append(
         {eventName, fields, first, second, probability, flag});
 
-    eventsWriter().append(eventsFilePath(), eventLine(eventName, fields, first, second, probability, flag));
+    eventsWriter().append(filePath(), eventLine(eventName, fields, first, second, probability, flag));
 }
 
 void KDcInfoC::postGeneralEvent(const QString& eventName, const QMap<QString, QString>& fields, uint first,

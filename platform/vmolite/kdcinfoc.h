@@ -9,8 +9,8 @@
 // line to "<home>/log/events.jsonl" and, while a test captures, kept in memory.
 // instance() is null when a test switches data collection off. The file is
 // written through one open, buffered writer: lines reach it within
-// flushIntervalMs(), at the application's quit, at a normal process end and
-// on flush(), which whoever reads the file calls first.
+// flushIntervalMs(), at the application's quit, at a normal process end, on
+// flush() and when a reader asks for eventsFilePath().
 class KDcInfoC
 {
 public:

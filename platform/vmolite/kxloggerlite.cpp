@@ -36,6 +36,11 @@ QString timestamp(LogFile& log)
         .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
+QString filePath()
+{
+    return qlx::dirs::officeHome() + QStringLiteral("/log/ambrel.log");
+}
+
 LogFile& logFile()
 {
     static LogFile log;
@@ -66,7 +71,9 @@ std::wstring KxLoggerLite::Error()
 
 QString KxLoggerLite::logFilePath()
 {
-    return qlx::dirs::officeHome() + QStringLiteral("/log/ambrel.log");
+    // Asked for by whoever is about to read the file.
+    flush();
+    return filePath();
 }
 
 void KxLoggerLite::writeMsg(const std::wstring& level, const wchar_t* tag, const wchar_t* text)
@@ -81,7 +88,7 @@ void KxLoggerLite::writeMsg(const std::wstring& level, const wchar_t* tag, const
     QMutexLocker lock(&log.mutex);
     const QByteArray line =
         QStringLiteral("%1 [%2] [%3] %4\n").arg(timestamp(log), levelText, tagText, lineText).toUtf8();
-    log.writer.append(logFilePath(), line, level != Info());
+    log.writer.append(filePath(), line, level != Info());
 }
 
 void KxLoggerLite::flush()

@@ -8,8 +8,8 @@
 // enables it, to an in-process capture. The file is written through one open,
 // buffered writer: information lines reach it within flushIntervalMs(), a
 // warning or an error at once together with every line before it, and all of
-// them at the application's quit, at a normal process end and on flush(),
-// which whoever reads the file calls first.
+// them at the application's quit, at a normal process end, on flush() and
+// when a reader asks for logFilePath().
 class KxLoggerLite
 {
 public:

@@ -93,7 +93,6 @@ TEST_F(LogLineSink, LevelsAndTagsReachTheLoggerUnchanged)
 TEST_F(LogLineSink, LineIsWrittenToTheLogFileUnderHome)
 {
     AMBREL_LOG(Info, "to the file").addPair("n", QString::number(7));
-    KxLoggerLite::flush();
     QFile file(KxLoggerLite::logFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(

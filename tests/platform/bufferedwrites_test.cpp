@@ -2,6 +2,7 @@
 // what is held reaches the file on a short timer, on a reader's flush, at once
 // for warnings and errors, and at the application's quit.
 
+#include "qlx/dirs.h"
 #include "vmolite/kdcinfoc.h"
 #include "vmolite/kxloggerlite.h"
 
@@ -20,17 +21,28 @@ using namespace testsupport;
 
 namespace {
 
-// The file as another process would see it now, without flushing.
+// The file as another process would see it now: asking the stand-ins for the
+// path would write out what they hold.
 QByteArray onDisk(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QString homeFile(const char* name)
+{
+    return qlx::dirs::officeHome() + QLatin1String(name);
+}
+
+QByteArray logOnDisk()
+{
+    return onDisk(homeFile("/log/ambrel.log"));
+}
+
 QStringList eventNamesOnDisk()
 {
     QStringList names;
-    for (const QByteArray& line : onDisk(KDcInfoC::eventsFilePath()).split('\n')) {
+    for (const QByteArray& line : onDisk(homeFile("/log/events.jsonl")).split('\n')) {
         if (!line.isEmpty())
             names << QJsonDocument::fromJson(line).object().value(QStringLiteral("event")).toString();
     }
@@ -88,20 +100,30 @@ TEST_F(BufferedWrites, AReaderFlushesFirstAndSeesEveryEvent)
     EXPECT_EQ(events.at(1).name, QStringLiteral("ev_2"));
 }
 
+TEST_F(BufferedWrites, AskingForThePathsWritesWhatIsHeld)
+{
+    post("ev_asked");
+    KxLoggerLite::writeInfo(L"ambrel", L"asked info line");
+    EXPECT_TRUE(KDcInfoC::eventsFilePath().startsWith(homePath()));
+    EXPECT_TRUE(KxLoggerLite::logFilePath().startsWith(homePath()));
+    EXPECT_EQ(eventNamesOnDisk(), QStringList{"ev_asked"});
+    EXPECT_TRUE(logOnDisk().contains("[info] [ambrel] asked info line"));
+}
+
 TEST_F(BufferedWrites, QuitWritesEverythingHeld)
 {
     post("ev_before_quit");
     KxLoggerLite::writeInfo(L"ambrel", L"held info line");
     runQuitCycle();
     EXPECT_EQ(eventNamesOnDisk(), QStringList{"ev_before_quit"});
-    EXPECT_TRUE(onDisk(KxLoggerLite::logFilePath()).contains("[info] [ambrel] held info line"));
+    EXPECT_TRUE(logOnDisk().contains("[info] [ambrel] held info line"));
 }
 
 TEST_F(BufferedWrites, AFileRemovedWhileOpenIsMadeAgain)
 {
     post("ev_first");
     KDcInfoC::flush();
-    ASSERT_TRUE(QFile::remove(KDcInfoC::eventsFilePath()));
+    ASSERT_TRUE(QFile::remove(homeFile("/log/events.jsonl")));
     post("ev_second");
     KDcInfoC::flush();
     EXPECT_EQ(eventNamesOnDisk(), QStringList{"ev_second"});
@@ -110,8 +132,8 @@ TEST_F(BufferedWrites, AFileRemovedWhileOpenIsMadeAgain)
 TEST_F(BufferedWrites, InformationLinesWaitForTheTimer)
 {
     KxLoggerLite::writeInfo(L"ambrel", L"first info");
-    EXPECT_FALSE(onDisk(KxLoggerLite::logFilePath()).contains("first info"));
-    EXPECT_TRUE(waitUntil([] { return onDisk(KxLoggerLite::logFilePath()).contains("first info"); },
+    EXPECT_FALSE(logOnDisk().contains("first info"));
+    EXPECT_TRUE(waitUntil([] { return logOnDisk().contains("first info"); },
                           timerDeadlineMs(KxLoggerLite::flushIntervalMs())));
 }
 
@@ -126,7 +148,7 @@ TEST_P(UrgentLogLine, IsWrittenAtOnceAfterTheLinesHeldBeforeIt)
     KxLoggerLite::writeInfo(L"ambrel", L"held two");
     KxLoggerLite::writeMsg(level, L"ambrel", L"urgent");
     // No event loop ran and nobody flushed.
-    const QByteArray text = onDisk(KxLoggerLite::logFilePath());
+    const QByteArray text = logOnDisk();
     const int one = text.indexOf("[info] [ambrel] held one");
     const int two = text.indexOf("[info] [ambrel] held two");
     const int urgent = text.indexOf(QByteArray("[") + GetParam() + "] [ambrel] urgent");

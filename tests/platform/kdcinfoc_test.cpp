@@ -33,7 +33,6 @@ TEST_F(DataCollection, EventsKeepOrderAndRepeatedKeysInCaptureAndFile)
     EXPECT_TRUE(events.at(1).flag);
     EXPECT_EQ(fieldValues(events.at(0), "b"), (QStringList{"1", "3"}));
 
-    KDcInfoC::flush();
     QFile file(KDcInfoC::eventsFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');

@@ -119,7 +119,6 @@ QList<CapturedEvent> eventsWith(const QList<CapturedEvent>& events, const QStrin
 QList<CapturedEvent> eventsFromFile()
 {
     QList<CapturedEvent> events;
-    KDcInfoC::flush();
     QFile file(KDcInfoC::eventsFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return events;
