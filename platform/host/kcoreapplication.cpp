@@ -1,6 +1,7 @@
 #include "host/kcoreapplication.h"
 
 #include "host/kdomainmgr.h"
+#include "host/kthreadtiming.h"
 #include "rimdol/kaccountsdkproxy.h"
 #include "testing/platformstore.h"
 
@@ -13,6 +14,7 @@ class KCoreApplication::Private
 public:
     QPointer<rimdol::KAccountSdkProxy> accountSdk;
     QPointer<KDomainMgr> domainMgr;
+    QPointer<KThreadTiming> threadTiming;
 };
 
 KCoreApplication::KCoreApplication(int& argc, char** argv)
@@ -45,4 +47,11 @@ KDomainMgr* KCoreApplication::getDomainMgr()
     if (!d->domainMgr)
         d->domainMgr = new KDomainMgr(this);
     return d->domainMgr;
+}
+
+KThreadTiming* KCoreApplication::getThreadTiming()
+{
+    if (!d->threadTiming)
+        d->threadTiming = new KThreadTiming(this);
+    return d->threadTiming;
 }

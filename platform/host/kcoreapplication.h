@@ -5,6 +5,7 @@
 #include <memory>
 
 class KDomainMgr;
+class KThreadTiming;
 namespace rimdol {
 class KAccountSdkProxy;
 }
@@ -24,6 +25,8 @@ public:
 
     rimdol::KAccountSdkProxy* getAccountSDK();
     KDomainMgr* getDomainMgr();
+    // The start-up thread timing; the host finishes it once it has started.
+    KThreadTiming* getThreadTiming();
 
 private:
     class Private;

@@ -6,8 +6,18 @@
 #include <QObject>
 #include <QVariant>
 
+class IKProcessLockInstance;
+
+namespace norvaneservice {
+struct ExpirePayload;
+}
+namespace rimdol {
+struct PrivilegeChangeInfo;
+}
+
 // Spreads changes to the newer service's caches (the memory cache and the
-// database of each configuration).
+// database of each configuration). Account changes are applied by one process
+// of the suite only: the first to take the privilege lock, which keeps it.
 class AMBREL_TEST_EXPORT DataChangeCenter : public QObject
 {
     Q_OBJECT
@@ -32,6 +42,10 @@ public:
         virtual void onDataChanged(int changeType, const QVariant& payload) = 0;
     };
 
+    static constexpr const char* kPrivilegeLockName = "ProcessMutex_{A04A7A7A-39F3-4026-ABF2-16CD338FA92E}";
+
+    // Listens to the account service's privilege and sku changes when the
+    // application has one.
     explicit DataChangeCenter(QObject* parent = nullptr);
     ~DataChangeCenter() override;
 
@@ -40,6 +54,17 @@ public:
     void removeListener(Listener* listener);
     QList<Listener*> listeners() const { return m_listeners; }
 
+    // Hands the taints of an answer to every listener.
+    void fireForTantsData(const QList<norvaneservice::ExpirePayload>& taints);
+    // Marks the listeners of "privilege" and of "sku", in the process holding the lock.
+    void onPrivilegeChangedWithDetail(const QList<rimdol::PrivilegeChangeInfo>& privileges,
+                                      const QList<rimdol::PrivilegeChangeInfo>& skus);
+
+    bool holdsPrivilegeLock() const { return m_privilegeLock != nullptr; }
+
 private:
+    void releasePrivilegeLock();
+
     QList<Listener*> m_listeners;
+    IKProcessLockInstance* m_privilegeLock = nullptr;
 };
