@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QString>
 
+class IKNorvaneService;
+
 namespace Ambrel {
 
 // The host's entry to the older and newer operations clients, reminder dialogs and the title-bar widget.
@@ -22,6 +24,8 @@ public:
                                     ProbabiltyLevel level, const QString& altKey) = 0;
     virtual void collectNorvaneClicked(const QString& code, const QString& buttonName,
                                        const QMap<QString, QString>& params, const QString& altKey) = 0;
+    // The newer operations service, made on first use; null when it cannot be made.
+    virtual IKNorvaneService* GetNorvaneService() = 0;
 
 protected:
     ~IKNorvaneHandler() = default;

@@ -9,6 +9,7 @@
 #include "core/resources/kvipmodeconfigmgr.h"
 #include "core/taskcenterkey.h"
 #include "opsconfig/knorvaneconfig.h"
+#include "opsconfig/norvaneservice/knorvaneserviceimp.h"
 #include "opsconfig/norvaneservice/opdata.h"
 #include "workflow/kprivilegeconfigmgr.h"
 
@@ -225,7 +226,9 @@ KPrivilegeConfigMgr* AmbrelMgr::privilegeConfigMgr()
 
 norvaneservice::KNorvaneServiceImp* AmbrelMgr::norvaneService()
 {
-    return nullptr;
+    if (!m_norvaneService)
+        m_norvaneService = new norvaneservice::KNorvaneServiceImp(this);
+    return m_norvaneService.data();
 }
 
 KControllerGetter* AmbrelMgr::controllerGetter()

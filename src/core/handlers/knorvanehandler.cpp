@@ -1,6 +1,7 @@
 #include "core/handlers/knorvanehandler.h"
 
 #include "core/ambrelmgr.h"
+#include "opsconfig/norvaneservice/knorvaneserviceimp.h"
 
 KNorvaneHandler::KNorvaneHandler(QObject* parent)
     : QObject(parent)
@@ -23,4 +24,10 @@ void KNorvaneHandler::collectNorvaneClicked(const QString& code, const QString& 
                                             const QMap<QString, QString>& params, const QString& altKey)
 {
     AmbrelMgr::instance()->collectNorvaneClicked(code, buttonName, params, altKey);
+}
+
+IKNorvaneService* KNorvaneHandler::GetNorvaneService()
+{
+    norvaneservice::KNorvaneServiceImp* service = AmbrelMgr::instance()->norvaneService();
+    return service ? static_cast<IKNorvaneService*>(service) : nullptr;
 }

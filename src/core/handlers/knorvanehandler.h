@@ -18,4 +18,5 @@ public:
                             const QString& altKey) override;
     void collectNorvaneClicked(const QString& code, const QString& buttonName,
                                const QMap<QString, QString>& params, const QString& altKey) override;
+    IKNorvaneService* GetNorvaneService() override;
 };

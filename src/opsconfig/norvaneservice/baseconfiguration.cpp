@@ -3,7 +3,7 @@
 #include "opsconfig/norvaneservice/baseinfocollector.h"
 #include "opsconfig/norvaneservice/netfetcher.h"
 #include "opsconfig/norvaneservice/opdataparserfactory.h"
-#include "opsconfig/norvaneservice/opdbservice.h"
+#include "opsconfig/norvaneservice/db/opdbservice.h"
 
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"

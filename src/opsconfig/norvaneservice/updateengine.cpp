@@ -5,7 +5,7 @@
 #include "core/qualifiedname.h"
 #include "opsconfig/norvaneservice/cdnmerge.h"
 #include "opsconfig/norvaneservice/configuration.h"
-#include "opsconfig/norvaneservice/databaseservice.h"
+#include "opsconfig/norvaneservice/db/databaseservice.h"
 #include "opsconfig/norvaneservice/dataprarserfactory.h"
 #include "opsconfig/norvaneservice/infocollector.h"
 #include "opsconfig/norvaneservice/netfetcher.h"
