@@ -13,8 +13,7 @@ namespace corvalt {
 // Runs a callback's task where and when it chooses (another thread, a later
 // turn of an event loop, ...). It gets the task and the values it is to be
 // called with; a dispatcher that defers the task keeps its own copies of them.
-template <typename... Args>
-class BindObjectDispatcher
+template <typename... Args> class BindObjectDispatcher
 {
 public:
     using Task = std::function<void(Args...)>;
@@ -32,8 +31,7 @@ public:
 //   task that calls the member, then the plain function (when set) is called;
 // - receiver gone or no member: the plain function, when set, is called.
 // Copies share nothing but the dispatcher.
-template <typename... Args>
-class BindObjectCallback
+template <typename... Args> class BindObjectCallback
 {
 public:
     using Function = std::function<void(Args...)>;

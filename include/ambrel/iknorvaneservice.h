@@ -17,7 +17,8 @@ struct NorvaneServiceParams
 // Called once per accepted request with a status (0 on success), the origin of
 // the answer ("memory_cache", "db_cache", the service's answer code, ...) and
 // the configuration object of each channel code answered.
-using NorvaneServiceCallback = corvalt::BindObjectCallback<int, const QString&, const QMap<QString, QJsonObject>&>;
+using NorvaneServiceCallback =
+    corvalt::BindObjectCallback<int, const QString&, const QMap<QString, QJsonObject>&>;
 
 // The newer operations-configuration service: memory cache, local database,
 // then the network. Used on the GUI thread only.

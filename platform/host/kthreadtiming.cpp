@@ -13,7 +13,8 @@ bool KThreadTiming::isThreadTimingFinished() const
     return m_finished;
 }
 
-void KThreadTiming::registerThreadTimingCallback(int stateFlag, QObject* context, std::function<void()> callback)
+void KThreadTiming::registerThreadTimingCallback(int stateFlag, QObject* context,
+                                                 std::function<void()> callback)
 {
     if (!callback)
         return;

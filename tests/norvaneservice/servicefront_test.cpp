@@ -272,8 +272,8 @@ TEST_F(ServiceFrontTest, TaintsOfAnAnswerRemoveTheirChannelsFromMemory)
     ASSERT_TRUE(service().localCache()->get(kB).has_value());
 
     QJsonObject tainting = item(kA, "a");
-    tainting.insert(QStringLiteral("taints"),
-                    QJsonArray{QJsonObject{{QStringLiteral("channel_code"), kB}, {QStringLiteral("version"), 2}}});
+    tainting.insert(QStringLiteral("taints"), QJsonArray{QJsonObject{{QStringLiteral("channel_code"), kB},
+                                                                     {QStringLiteral("version"), 2}}});
     server.setResponse(QLatin1String(kActivityPath), ok({tainting}));
     ASSERT_EQ(askAndWait({kA}).status, 0);
 
@@ -283,6 +283,22 @@ TEST_F(ServiceFrontTest, TaintsOfAnAnswerRemoveTheirChannelsFromMemory)
     EXPECT_EQ(dump(QStringLiteral("SELECT channel, dirty, version FROM norvaneOp ORDER BY channel")),
               QStringList({"CH_A|0|0", "CH_B|1|2"}));
     EXPECT_EQ(askAndWait({kB}).origin, "0");
+}
+
+TEST_F(ServiceFrontTest, ItemWithCdnContentIsAnsweredButNeitherKeptNorStored)
+{
+    QJsonObject cdnItem = item(kB, "placeholder");
+    cdnItem.insert(QStringLiteral("cdn_url"), server.url(QStringLiteral("/cdn/b.json")).toString());
+    server.setResponse(QLatin1String(kActivityPath), ok({item(kA, "a"), cdnItem}));
+
+    const ServiceAnswer answer = askAndWait({kA, kB});
+    EXPECT_EQ(answer.status, 0);
+    EXPECT_EQ(title(answer, kB), "placeholder");
+    EXPECT_TRUE(service().localCache()->get(kA).has_value());
+    EXPECT_FALSE(service().localCache()->stored(kB).has_value());
+    waitForDatabase();
+    EXPECT_EQ(storedRows().size(), 1);
+    EXPECT_TRUE(server.requests(QStringLiteral("/cdn/b.json")).isEmpty());
 }
 
 TEST_F(ServiceFrontTest, GetConfigAnswersFromMemoryOrDatabaseElseTheDefault)

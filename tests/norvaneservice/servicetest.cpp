@@ -14,7 +14,8 @@
 
 namespace testsupport {
 
-QJsonObject ServiceTest::item(const QString& code, const QString& title, int maxAgeSec, const QStringList& listen)
+QJsonObject ServiceTest::item(const QString& code, const QString& title, int maxAgeSec,
+                              const QStringList& listen)
 {
     const QJsonObject material{{QStringLiteral("id"), QStringLiteral("m-") + code},
                                {QStringLiteral("element"), QJsonObject{{QStringLiteral("title"), title}}}};
@@ -110,7 +111,8 @@ void ServiceTest::waitForDatabase(const QStringList& codes)
 
 QStringList ServiceTest::storedRows()
 {
-    return dump(QStringLiteral("SELECT channel, response FROM norvaneOp WHERE user_id = 'u1' ORDER BY channel"));
+    return dump(
+        QStringLiteral("SELECT channel, response FROM norvaneOp WHERE user_id = 'u1' ORDER BY channel"));
 }
 
 } // namespace testsupport

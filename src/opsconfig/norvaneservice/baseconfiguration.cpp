@@ -1,9 +1,9 @@
 #include "opsconfig/norvaneservice/baseconfiguration.h"
 
 #include "opsconfig/norvaneservice/baseinfocollector.h"
+#include "opsconfig/norvaneservice/db/opdbservice.h"
 #include "opsconfig/norvaneservice/netfetcher.h"
 #include "opsconfig/norvaneservice/opdataparserfactory.h"
-#include "opsconfig/norvaneservice/db/opdbservice.h"
 
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"

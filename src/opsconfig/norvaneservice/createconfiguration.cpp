@@ -16,8 +16,7 @@ namespace {
 
 // Each service owns its configurations, so a service made again after the
 // first one ended never reaches a configuration (or database) that died with it.
-template <typename Kind>
-Kind* ownConfiguration(QObject* parent)
+template <typename Kind> Kind* ownConfiguration(QObject* parent)
 {
     const QList<OpChannelCodeConfigurator*> own =
         parent->findChildren<OpChannelCodeConfigurator*>(QString(), Qt::FindDirectChildrenOnly);

@@ -209,13 +209,12 @@ bool KNorvaneServiceImp::request(const std::shared_ptr<Waiter>& waiter, const Re
 {
     Configuration* config = CreateConfiguration(this, context.codes);
     return config && d->engine &&
-            d->engine->update(config, context.request(),
-                              [this, waiter, context](int status, const QString& origin,
-                                                      const QList<OpData>& items,
-                                                      const QList<ExpirePayload>& taints, int retrySeconds) {
-                                  onUpdateFinished(waiter, context, status, origin, items, taints,
-                                                   retrySeconds);
-                              });
+           d->engine->update(
+               config, context.request(),
+               [this, waiter, context](int status, const QString& origin, const QList<OpData>& items,
+                                       const QList<ExpirePayload>& taints, int retrySeconds) {
+                   onUpdateFinished(waiter, context, status, origin, items, taints, retrySeconds);
+               });
 }
 
 void KNorvaneServiceImp::onUpdateFinished(const std::shared_ptr<Waiter>& waiter, const RetryContext& context,
@@ -275,8 +274,9 @@ void KNorvaneServiceImp::ClickCollect(const QString& code, const QString& button
         postCollect(QLatin1String(kClickEvent), code, items.first().data.extraData, buttonName, params);
 }
 
-void KNorvaneServiceImp::postCollect(const QString& eventName, const QString& code, const QJsonObject& extraData,
-                                     const QString& buttonName, const QMap<QString, QString>& params)
+void KNorvaneServiceImp::postCollect(const QString& eventName, const QString& code,
+                                     const QJsonObject& extraData, const QString& buttonName,
+                                     const QMap<QString, QString>& params)
 {
     Q_UNUSED(code)
     QMap<QString, QString> fields;

@@ -70,8 +70,8 @@ private:
     // False when the engine could not send it; the waiter is then not answered.
     bool request(const std::shared_ptr<Waiter>& waiter, const RetryContext& context);
     void onUpdateFinished(const std::shared_ptr<Waiter>& waiter, const RetryContext& context, int status,
-                          const QString& origin, const QList<OpData>& items, const QList<ExpirePayload>& taints,
-                          int retrySeconds);
+                          const QString& origin, const QList<OpData>& items,
+                          const QList<ExpirePayload>& taints, int retrySeconds);
     void finish(const std::shared_ptr<Waiter>& waiter, int status, const QString& origin,
                 const QList<OpData>& items);
 

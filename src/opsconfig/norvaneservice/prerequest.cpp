@@ -80,7 +80,8 @@ void PreRequest::update(const RetryContext& context)
                    [self, context](int status, const QString& origin, const QList<OpData>& items,
                                    const QList<ExpirePayload>& taints, int retrySeconds) {
                        if (self)
-                           self->onPrequestDataAvailable(context, status, origin, items, taints, retrySeconds);
+                           self->onPrequestDataAvailable(context, status, origin, items, taints,
+                                                         retrySeconds);
                    });
 }
 

@@ -5,8 +5,8 @@
 #include "core/qualifiedname.h"
 #include "opsconfig/norvaneservice/cdnmerge.h"
 #include "opsconfig/norvaneservice/configuration.h"
-#include "opsconfig/norvaneservice/db/databaseservice.h"
 #include "opsconfig/norvaneservice/dataprarserfactory.h"
+#include "opsconfig/norvaneservice/db/databaseservice.h"
 #include "opsconfig/norvaneservice/infocollector.h"
 #include "opsconfig/norvaneservice/netfetcher.h"
 #include "opsconfig/norvaneservice/oprequestbuilder.h"
@@ -70,7 +70,8 @@ bool UpdateEngine::update(Configuration* config, const UpdateRequest& request, U
         return false;
 
     const OpRequestEnvironment environment = OpRequestEnvironment::current();
-    const QString address = OpRequestBuilder::address(url, request.codes, environment).toString(QUrl::FullyEncoded);
+    const QString address =
+        OpRequestBuilder::address(url, request.codes, environment).toString(QUrl::FullyEncoded);
     const QByteArray body =
         OpRequestBuilder::body(request.codes, request.filters, request.extraParams, environment);
     const QStringList codes = request.codes;
@@ -163,7 +164,8 @@ void UpdateEngine::OnRequestComplete(const QStringList& codes, const UpdateCompl
         collector->networkResult(codeList, 0, result.elapsed);
 }
 
-void UpdateEngine::fetchCdnItems(Configuration* config, const QString& responseCode, const QList<OpData>& items)
+void UpdateEngine::fetchCdnItems(Configuration* config, const QString& responseCode,
+                                 const QList<OpData>& items)
 {
     NetFetcher* fetcher = config ? config->fetcher() : nullptr;
     if (!fetcher)
@@ -180,8 +182,9 @@ void UpdateEngine::fetchCdnItems(Configuration* config, const QString& responseC
     }
 }
 
-void UpdateEngine::OnCdnRequestComplete(const QString& responseCode, const OpData& item, Configuration* config,
-                                        const NetResponseResult& result, int retrySeconds)
+void UpdateEngine::OnCdnRequestComplete(const QString& responseCode, const OpData& item,
+                                        Configuration* config, const NetResponseResult& result,
+                                        int retrySeconds)
 {
     NORVANE_LOG_INFO(L"cdn request complete url %s err %d http_status %d from_merge %d, norvane_resp_code %s "
                      L"elapsed %lld response_size %d retry_seconds %d",

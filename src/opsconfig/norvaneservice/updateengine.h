@@ -19,9 +19,8 @@ class Configuration;
 class DatabaseService;
 
 // Called once per answer of the engine.
-using UpdateCompletion =
-    std::function<void(int status, const QString& origin, const QList<OpData>& items,
-                       const QList<ExpirePayload>& taints, int retrySeconds)>;
+using UpdateCompletion = std::function<void(int status, const QString& origin, const QList<OpData>& items,
+                                            const QList<ExpirePayload>& taints, int retrySeconds)>;
 
 // Answers what the memory cache could not: from the database when every code
 // has a valid row, else by a POST to the service, whose answer is stored in
@@ -47,8 +46,8 @@ public:
     bool update(Configuration* config, const UpdateRequest& request, UpdateCompletion completion);
     // The rows of every code, or nothing when one is missing.
     static QList<OpData> getFromDb(DatabaseService* database, const QStringList& codes, bool ignoreExpiry);
-    void OnRequestComplete(const QStringList& codes, const UpdateCompletion& completion, Configuration* config,
-                           const NetResponseResult& result, int retrySeconds);
+    void OnRequestComplete(const QStringList& codes, const UpdateCompletion& completion,
+                           Configuration* config, const NetResponseResult& result, int retrySeconds);
 
     // Fetches the content of the items that name a CDN address and stores each
     // merged into its item, filed under `responseCode`.
