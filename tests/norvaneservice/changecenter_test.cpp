@@ -36,7 +36,8 @@ const QList<PrivilegeChangeInfo> kTwo = {{QStringLiteral("p1"), 1}, {QStringLite
 class ChangeCenterTest : public ServiceTest
 {
 protected:
-    void emitAccountChange(const QList<PrivilegeChangeInfo>& privileges, const QList<PrivilegeChangeInfo>& skus)
+    void emitAccountChange(const QList<PrivilegeChangeInfo>& privileges,
+                           const QList<PrivilegeChangeInfo>& skus)
     {
         emit platform::testing::accountSdk()->privilegeInfoChangedWithDetail(privileges, skus);
     }
@@ -75,7 +76,8 @@ TEST_F(ChangeCenterTest, AnotherProcessHoldingThePrivilegeLockLeavesEverythingAl
     OtherProcessLock holder;
     if (!holder.available())
         GTEST_SKIP() << "flock(1) is not installed";
-    ASSERT_TRUE(holder.hold(KProcessLockInstance::lockFilePath(QLatin1String(DataChangeCenter::kPrivilegeLockName))));
+    ASSERT_TRUE(
+        holder.hold(KProcessLockInstance::lockFilePath(QLatin1String(DataChangeCenter::kPrivilegeLockName))));
 
     DataChangeCenter center;
     RecordingListener listener;

@@ -87,9 +87,11 @@ TEST_F(PreRequestTest, ScheduledPassStoresItemsWithTheirCdnContentAndRecordsTheE
     const LoopbackRequest pass = server.requests(QLatin1String(kFetchPath)).first();
     EXPECT_TRUE(pass.query.contains(QStringLiteral("codes=preqeust")));
     EXPECT_TRUE(pass.body.contains(R"("channel_code":"preqeust")"));
-    EXPECT_EQ(dump(QStringLiteral("SELECT channel, response, last_code, listen_change, "
-                                  "json_extract(extra_data, '$.material_id') FROM norvaneOp ORDER BY channel")),
-              QStringList({R"(CH_CDN|{"title":"from cdn"}|7|sku|m9)", R"(CH_PLAIN|{"mk_key":"mk-CH_PLAIN","title":"plain"}|7||m-CH_PLAIN)"}));
+    EXPECT_EQ(
+        dump(QStringLiteral("SELECT channel, response, last_code, listen_change, "
+                            "json_extract(extra_data, '$.material_id') FROM norvaneOp ORDER BY channel")),
+        QStringList({R"(CH_CDN|{"title":"from cdn"}|7|sku|m9)",
+                     R"(CH_PLAIN|{"mk_key":"mk-CH_PLAIN","title":"plain"}|7||m-CH_PLAIN)"}));
     const qint64 now = qlx::currentMSecsSinceEpoch() / 1000;
     EXPECT_NEAR(double(storedAge()), double(now + 600), 5);
     EXPECT_EQ(service().timerSchedule()->remainingMs() > TimerSchedule::kIntervalMs - 60000, true);
@@ -171,7 +173,8 @@ TEST_F(PreRequestTest, AnotherProcessHoldingTheLockRunsThePassesInstead)
 
 TEST_F(PreRequestTest, FailedPassIsRetriedAsAskedAndThenRecordsNoAge)
 {
-    server.queueResponse(QLatin1String(kFetchPath), LoopbackResponse::answer(429, "", {{"Retry-After", "1"}}));
+    server.queueResponse(QLatin1String(kFetchPath),
+                         LoopbackResponse::answer(429, "", {{"Retry-After", "1"}}));
     server.setResponse(QLatin1String(kFetchPath), LoopbackResponse::answer(500, "down"));
     startSchedule();
     ASSERT_TRUE(waitUntil([&] { return fetches() == 2; }, 5000));
