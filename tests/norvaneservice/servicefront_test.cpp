@@ -15,7 +15,9 @@
 #include "testing/hosttesting.h"
 #include "testing/platformstate.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace testsupport {
 namespace {
@@ -373,6 +375,7 @@ TEST_F(ServiceFrontTest, PreRequestCodeUsesItsOwnConfiguration)
 
 TEST_F(ServiceFrontTest, DamagedDatabaseIsMadeAgainAndTheServiceKeepsAnswering)
 {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(dbPath()).absolutePath()));
     QFile garbage(dbPath());
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
     garbage.write(QByteArray(4096, '\x5a'));
