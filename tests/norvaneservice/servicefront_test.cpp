@@ -228,7 +228,8 @@ TEST_F(ServiceFrontTest, RetryThatCannotBeSentStillEndsTheRequest)
     server.setResponse(QLatin1String(kActivityPath),
                        LoopbackResponse::answer(429, "slow down", {{"Retry-After", "1"}}));
     ASSERT_TRUE(ask({kA}));
-    ASSERT_TRUE(waitUntil([&] { return posts() == 1; }));
+    // The failure has come back and the retry waits for its delay.
+    ASSERT_TRUE(waitUntil([&] { return !events->named(QStringLiteral("norvane_request_error")).isEmpty(); }));
     // Before the retry is due the fetcher goes, and no network plug-in is found for a new one.
     norvaneservice::Configuration* config = CreateConfiguration(&service(), {kA});
     delete config->fetcher();
