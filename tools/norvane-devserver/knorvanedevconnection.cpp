@@ -101,13 +101,17 @@ int headEnd(const QByteArray& buffer, int* separatorLength)
 
 } // namespace
 
-KNorvaneDevConnection::KNorvaneDevConnection(QTcpSocket* socket, qint64 maxBodyBytes, Handler handler,
-                                             QObject* parent)
+KNorvaneDevConnection::KNorvaneDevConnection(QTcpSocket* socket, qint64 maxBodyBytes,
+                                             int requestLineTimeoutMs, Handler handler, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_maxBodyBytes(maxBodyBytes)
     , m_handler(std::move(handler))
 {
+    m_since.start();
+    m_requestLineDeadline.setSingleShot(true);
+    connect(&m_requestLineDeadline, &QTimer::timeout, this, &KNorvaneDevConnection::onRequestLineDeadline);
+    m_requestLineDeadline.start(requestLineTimeoutMs);
     socket->setParent(this);
     socket->setReadBufferSize(kSocketReadBufferBytes);
     m_deadline.setSingleShot(true);
@@ -142,6 +146,11 @@ void KNorvaneDevConnection::release()
     end();
 }
 
+bool KNorvaneDevConnection::isAwaitingRequestLine() const
+{
+    return m_state == State::Head && !m_buffer.contains('\n');
+}
+
 void KNorvaneDevConnection::setState(State state)
 {
     m_state = state;
@@ -160,6 +169,8 @@ void KNorvaneDevConnection::setState(State state)
         m_deadline.stop();
         break;
     }
+    if (state != State::Head)
+        m_requestLineDeadline.stop();
 }
 
 void KNorvaneDevConnection::onReadyRead()
@@ -169,6 +180,8 @@ void KNorvaneDevConnection::onReadyRead()
     switch (m_state) {
     case State::Head: {
         m_buffer += m_socket->read(kMaxHeadBytes + 4 - m_buffer.size());
+        if (m_buffer.contains('\n'))
+            m_requestLineDeadline.stop();
         int separator = 0;
         const int end = headEnd(m_buffer, &separator);
         if (end < 0) {
@@ -339,6 +352,9 @@ void KNorvaneDevConnection::writeAnswer(const Answer& answer, bool drain)
     m_drainAfterWrite = drain;
     setState(State::Writing);
     m_socket->write(out);
+    // Out to the system at once: a client that has closed its sending side makes the next read see the
+    // end, and Qt then closes the socket with whatever is still buffered.
+    m_socket->flush();
     reportAnswered(answer.status);
     if (!drain)
         m_socket->disconnectFromHost();
@@ -367,6 +383,20 @@ void KNorvaneDevConnection::onDeadline()
         end();
         return;
     }
+}
+
+void KNorvaneDevConnection::onRequestLineDeadline()
+{
+    if (!isAwaitingRequestLine() || !m_socket)
+        return;
+    qCWarning(lcNorvaneDev).noquote()
+        << "closed a connection without a request line after" << idleMs() << "ms";
+    Answer answer;
+    answer.status = 408;
+    answer.contentType = kJsonContentType;
+    answer.body = jsonError(408, QStringLiteral("no request line in time"));
+    setState(State::Waiting);
+    writeAnswer(answer, false);
 }
 
 void KNorvaneDevConnection::onDisconnected()

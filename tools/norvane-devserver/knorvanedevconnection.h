@@ -36,10 +36,15 @@ public:
     // (413 for a body over the limit, 411 for a body without length); the body is then empty.
     using Handler = std::function<Answer(KNorvaneDevRequest& request, int refusal)>;
 
-    KNorvaneDevConnection(QTcpSocket* socket, qint64 maxBodyBytes, Handler handler, QObject* parent);
+    // A client that has not sent a whole request line within `requestLineTimeoutMs` is closed.
+    KNorvaneDevConnection(QTcpSocket* socket, qint64 maxBodyBytes, int requestLineTimeoutMs, Handler handler,
+                          QObject* parent);
     ~KNorvaneDevConnection() override;
 
     bool isHung() const { return m_state == State::Hung; }
+    // Connected, but the request line is not complete yet.
+    bool isAwaitingRequestLine() const;
+    qint64 idleMs() const { return m_since.elapsed(); }
     // Ends the connection without an answer (a hung request when the server stops).
     void release();
 
@@ -66,6 +71,7 @@ private:
     void onReadyRead();
     void onDisconnected();
     void onDeadline();
+    void onRequestLineDeadline();
     void onBytesWritten();
     bool parseHead(const QByteArray& head);
     void dispatch(int refusal);
@@ -88,4 +94,6 @@ private:
     bool m_reported = false;
     qint64 m_drained = 0;
     QTimer m_deadline;
+    QTimer m_requestLineDeadline;
+    QElapsedTimer m_since;
 };

@@ -1,5 +1,6 @@
 #include "knorvanedevrequest.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 
 QByteArray KNorvaneDevRequest::header(const QByteArray& name) const
@@ -29,4 +30,21 @@ bool KNorvaneDevRequest::hasHeader(const QByteArray& name) const
 QJsonObject KNorvaneDevRequest::json() const
 {
     return QJsonDocument::fromJson(body).object();
+}
+
+void KNorvaneDevRequest::trimBody(qint64 maxBytes)
+{
+    bodySize = body.size();
+    if (bodySize <= maxBytes)
+        return;
+    bodySha256 = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+    body = QByteArray();
+}
+
+qint64 KNorvaneDevRequest::keptBytes() const
+{
+    qint64 bytes = body.size() + method.size() + 2 * (path.size() + query.size());
+    for (const Header& h : headers)
+        bytes += h.first.size() + h.second.size();
+    return bytes;
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kMaxConnections = 128;
 // Codes echoed in error messages are cut to this length.
 constexpr int kMaxEchoedCodeLength = 64;
 
@@ -61,6 +60,8 @@ public:
     bool normalAnswer(const QStringList& codes, Answer* answer);
     void onAnswered(const KNorvaneDevRequest& request);
     void onNewConnection();
+    bool makeRoom();
+    void record(const KNorvaneDevRequest& request);
     void announce(void (KNorvaneDevServer::*signal)(const KNorvaneDevRequest&),
                   const KNorvaneDevRequest& request);
 
@@ -71,6 +72,8 @@ public:
     QHash<QString, ScriptedFault> faults;
     QList<KNorvaneDevRequest> requests;
     QHash<QString, int> postCounts;
+    qint64 recordedBytes = 0;
+    int requestLineTimeoutMs = RequestLineTimeoutMs;
     int nextIndex = 0;
     QElapsedTimer clock;
     QList<QPointer<KNorvaneDevConnection>> connections;
@@ -189,9 +192,15 @@ QList<KNorvaneDevRequest> KNorvaneDevServer::requests() const
     return d->requests;
 }
 
+void KNorvaneDevServer::setRequestLineTimeout(int ms)
+{
+    d->requestLineTimeoutMs = ms > 0 ? ms : RequestLineTimeoutMs;
+}
+
 void KNorvaneDevServer::clearRequests()
 {
     d->requests.clear();
+    d->recordedBytes = 0;
     d->postCounts.clear();
 }
 
@@ -227,15 +236,15 @@ void KNorvaneDevServer::Private::onNewConnection()
 {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
         connections.removeAll(nullptr);
-        if (connections.size() >= kMaxConnections) {
-            qCWarning(lcNorvaneDev) << "more than" << kMaxConnections << "open connections; one refused";
+        if (connections.size() >= MaxConnections && !makeRoom()) {
+            qCWarning(lcNorvaneDev) << "more than" << MaxConnections << "open connections; one refused";
             socket->abort();
             socket->deleteLater();
             continue;
         }
         auto* connection = new KNorvaneDevConnection(
-            socket, MaxBodyBytes, [this](KNorvaneDevRequest& r, int refusal) { return handle(r, refusal); },
-            q);
+            socket, MaxBodyBytes, requestLineTimeoutMs,
+            [this](KNorvaneDevRequest& r, int refusal) { return handle(r, refusal); }, q);
         connections.append(connection);
         QObject::connect(connection, &KNorvaneDevConnection::answered, q,
                          [this](const KNorvaneDevRequest& request) { onAnswered(request); });
@@ -244,6 +253,32 @@ void KNorvaneDevServer::Private::onNewConnection()
             connection->deleteLater();
         });
     }
+}
+
+// Idle connections must not lock real clients out: the one waiting longest for its request line goes.
+bool KNorvaneDevServer::Private::makeRoom()
+{
+    KNorvaneDevConnection* oldest = nullptr;
+    for (const QPointer<KNorvaneDevConnection>& connection : connections) {
+        if (connection && connection->isAwaitingRequestLine() &&
+            (!oldest || connection->idleMs() > oldest->idleMs()))
+            oldest = connection;
+    }
+    if (!oldest)
+        return false;
+    qCWarning(lcNorvaneDev) << "all" << MaxConnections
+                            << "connections taken; the one idle longest without a request line is closed";
+    oldest->release(); // its end takes it off the list
+    connections.removeAll(oldest);
+    return true;
+}
+
+void KNorvaneDevServer::Private::record(const KNorvaneDevRequest& request)
+{
+    requests.append(request);
+    recordedBytes += request.keptBytes();
+    while (requests.size() > 1 && (requests.size() > MaxRecordedRequests || recordedBytes > MaxRecordedBytes))
+        recordedBytes -= requests.takeFirst().keptBytes();
 }
 
 void KNorvaneDevServer::Private::announce(void (KNorvaneDevServer::*signal)(const KNorvaneDevRequest&),
@@ -259,15 +294,16 @@ Answer KNorvaneDevServer::Private::handle(KNorvaneDevRequest& request, int refus
     request.index = nextIndex++;
     request.time = QDateTime::currentDateTimeUtc();
     request.elapsedMs = clock.elapsed();
-    if (request.method == "POST")
+    const bool served =
+        request.path == QLatin1String(SingleChannelPath) || request.path == QLatin1String(MultiChannelPath);
+    if (request.method == "POST" && served)
         ++postCounts[request.path];
 
     const Answer answer = route(request, refusal);
 
-    requests.append(request);
-    if (requests.size() > MaxRecordedRequests)
-        requests.removeFirst();
     recorder.write(request);
+    request.trimBody(MaxKeptBodyBytes);
+    record(request);
     QString outcome = answer.close  ? QStringLiteral("close")
                       : answer.hang ? QStringLiteral("hang")
                                     : QString::number(answer.status);

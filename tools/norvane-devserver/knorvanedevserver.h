@@ -28,8 +28,16 @@ public:
     // Request bodies above this size get 413 unread.
     static constexpr qint64 MaxBodyBytes = 1024 * 1024;
     static constexpr int MaxCodesPerRequest = 64;
-    // The oldest requests are forgotten beyond this many (the POST counts are kept).
+    // The oldest requests are forgotten beyond this many, or beyond this many bytes of kept heads and
+    // bodies (the POST counts are kept). A body over MaxKeptBodyBytes is kept as its size and hash.
     static constexpr int MaxRecordedRequests = 10000;
+    static constexpr qint64 MaxRecordedBytes = 16 * 1024 * 1024;
+    static constexpr qint64 MaxKeptBodyBytes = 16 * 1024;
+    // Open connections at most; when all are taken, the one idle longest without a request line makes
+    // room for a new one.
+    static constexpr int MaxConnections = 128;
+    // A connection that has not sent a whole request line by then is closed.
+    static constexpr int RequestLineTimeoutMs = 5000;
 
     explicit KNorvaneDevServer(QObject* parent = nullptr);
     ~KNorvaneDevServer() override;
@@ -56,9 +64,13 @@ public:
     void clearFault(const QString& code);
     void clearFaults();
 
+    // Shortens the request-line timeout (tests); 0 or less: RequestLineTimeoutMs.
+    void setRequestLineTimeout(int ms);
+
     QList<KNorvaneDevRequest> requests() const;
     // Forgets the recorded requests and the POST counts.
     void clearRequests();
+    // POSTs to the two served paths; other paths are not counted.
     int postCount(const QString& path) const;
     int postCount() const;
 
