@@ -18,9 +18,11 @@ enum NetworkError : int
 {
     NetworkNoError = 0,           // transport fine and HTTP status 2xx
     NetworkTransportError = 1,    // connection refused or reset, closed before the answer was
-                                  // complete, host not found, TLS failure
+                                  // complete, host not found, TLS failure, a status outside 100-599
+                                  // (httpStatus() 0)
     NetworkTimeoutError = 2,      // the request's timeout (or the manager's default) ran out
-    NetworkHttpError = 3,         // HTTP status >= 400; httpStatus() gives it, body() the server's text
+    NetworkHttpError = 3,         // HTTP status 4xx, 5xx or a final 1xx; httpStatus() gives it,
+                                  // body() the server's text
     NetworkBodyTooLargeError = 4, // the answer was bigger than the plug-in accepts (32 MiB for
                                   // requests, 256 MiB for downloads)
     NetworkRedirectError = 5,     // a 3xx the plug-in does not follow: to another scheme, host or
@@ -45,7 +47,9 @@ public:
     virtual int error() const = 0;
     // The HTTP status of the answer, 0 when none arrived.
     virtual int httpStatus() const = 0;
-    // The answer's body, also for HTTP errors; empty after a transport error.
+    // The answer's body as sent, also for HTTP errors; empty after a transport error. Requests
+    // ask for "Accept-Encoding: identity" unless their headers name another, and a body is never
+    // inflated: a server that compresses anyway hands over its compressed bytes.
     virtual QByteArray body() const = 0;
     // The value sendRequest answered for this request.
     virtual NetworkReplyHandle handle() const = 0;

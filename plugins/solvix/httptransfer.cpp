@@ -7,9 +7,24 @@
 
 namespace {
 
-int statusOf(const QNetworkReply& reply)
+constexpr int kLowestStatus = 100;
+constexpr int kHighestStatus = 599;
+
+int rawStatusOf(const QNetworkReply& reply)
 {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+bool isValidStatus(int status)
+{
+    return status >= kLowestStatus && status <= kHighestStatus;
+}
+
+// A status line outside HTTP's range is no status at all.
+int statusOf(const QNetworkReply& reply)
+{
+    const int status = rawStatusOf(reply);
+    return isValidStatus(status) ? status : 0;
 }
 
 bool isSuccessStatus(int status)
@@ -45,7 +60,7 @@ QVariantMap headersOf(const QNetworkReply& reply)
     return headers;
 }
 
-// Transport failures first; otherwise the HTTP status decides.
+// Transport failures first; otherwise the HTTP status decides, and only 2xx is success.
 int errorOf(const QNetworkReply& reply, int status)
 {
     const QNetworkReply::NetworkError qtError = reply.error();
@@ -57,11 +72,11 @@ int errorOf(const QNetworkReply& reply, int status)
         qtError != QNetworkReply::NoError && qtError < QNetworkReply::ContentAccessDenied;
     if (transportFailed || status == 0)
         return NetworkTransportError;
-    if (status >= 400)
-        return NetworkHttpError;
-    if (status >= 300)
+    if (isSuccessStatus(status))
+        return qtError == QNetworkReply::NoError ? NetworkNoError : NetworkTransportError;
+    if (status >= 300 && status < 400)
         return NetworkRedirectError;
-    return qtError == QNetworkReply::NoError ? NetworkNoError : NetworkTransportError;
+    return NetworkHttpError; // 4xx, 5xx, and a 1xx given as the final answer
 }
 
 // Qt's text for an HTTP failure repeats the whole address, query included.
@@ -71,6 +86,8 @@ QString detailOf(const QNetworkReply& reply, int error, int status)
         return QString();
     if (error == NetworkHttpError)
         return QStringLiteral("server answered %1").arg(status);
+    if (status == 0 && reply.error() == QNetworkReply::NoError)
+        return QStringLiteral("status %1 is not an HTTP status").arg(rawStatusOf(reply));
     return reply.errorString();
 }
 

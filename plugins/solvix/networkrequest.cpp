@@ -8,6 +8,9 @@ namespace {
 // account's signing headers and cookies never reach another server.
 constexpr int kMaxRedirects = 5;
 constexpr char kContentType[] = "Content-Type";
+// Answers come as sent: a compressed one is never inflated behind the body limit's back.
+constexpr char kAcceptEncoding[] = "Accept-Encoding";
+constexpr char kIdentityEncoding[] = "identity";
 
 void removeHeader(QVariantMap& headers, const QString& name)
 {
@@ -109,6 +112,8 @@ QNetworkRequest NetworkRequest::toNetworkRequest() const
         }
         request.setRawHeader(name, value);
     }
+    if (!request.hasRawHeader(kAcceptEncoding))
+        request.setRawHeader(kAcceptEncoding, kIdentityEncoding);
     if (!m_cookies.isEmpty())
         request.setHeader(QNetworkRequest::CookieHeader, QVariant::fromValue(m_cookies));
 
