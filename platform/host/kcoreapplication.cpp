@@ -2,6 +2,7 @@
 
 #include "host/kdomainmgr.h"
 #include "host/kthreadtiming.h"
+#include "qlx/kapptranslators.h"
 #include "rimdol/kaccountsdkproxy.h"
 #include "testing/platformstore.h"
 
@@ -15,6 +16,7 @@ public:
     QPointer<rimdol::KAccountSdkProxy> accountSdk;
     QPointer<KDomainMgr> domainMgr;
     QPointer<KThreadTiming> threadTiming;
+    QPointer<qlx::KAppTranslators> translators;
 };
 
 KCoreApplication::KCoreApplication(int& argc, char** argv)
@@ -54,4 +56,13 @@ KThreadTiming* KCoreApplication::getThreadTiming()
     if (!d->threadTiming)
         d->threadTiming = new KThreadTiming(this);
     return d->threadTiming;
+}
+
+qlx::KAppTranslators* KCoreApplication::translator()
+{
+    if (!PlatformStore::instance().value(PlatformStore::TranslatorsAvailable, true).toBool())
+        return nullptr;
+    if (!d->translators)
+        d->translators = new qlx::KAppTranslators(this);
+    return d->translators;
 }

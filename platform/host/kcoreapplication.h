@@ -6,6 +6,9 @@
 
 class KDomainMgr;
 class KThreadTiming;
+namespace qlx {
+class KAppTranslators;
+}
 namespace rimdol {
 class KAccountSdkProxy;
 }
@@ -27,6 +30,8 @@ public:
     KDomainMgr* getDomainMgr();
     // The start-up thread timing; the host finishes it once it has started.
     KThreadTiming* getThreadTiming();
+    // The application's translation set; null when a test switches it off.
+    qlx::KAppTranslators* translator();
 
 private:
     class Private;

@@ -21,6 +21,11 @@ QString officeHome()
     return QDir::homePath() + QStringLiteral("/.ambrel");
 }
 
+QString velmoorHome()
+{
+    return officeHome() + QStringLiteral("/velmoor");
+}
+
 QString launchExePath()
 {
     using platform::testing::PlatformStore;

@@ -16,5 +16,11 @@ bool boolValue(const QString& group, const QString& key)
     return value(group, key).toBool();
 }
 
+bool support(const QString& feature)
+{
+    const QVariant configured = value(QStringLiteral("FeatureSupport"), feature);
+    return !configured.isValid() || configured.toBool();
+}
+
 } // namespace trnc
 } // namespace qlx

@@ -3,6 +3,7 @@
 #include "support/logcapture.h"
 
 #include "testing/platformstate.h"
+#include "testing/plugintesting.h"
 #include "testing/widgettesting.h"
 
 namespace testsupport {
@@ -13,12 +14,14 @@ void AmbrelTest::SetUp()
     platform::testing::setHomeFolder(m_home.path());
     clearCapturedLog();
     platform::testing::resetWidgetControls();
+    platform::testing::resetPluginControls();
 }
 
 void AmbrelTest::TearDown()
 {
     platform::testing::setHomeFolder(QString());
     platform::testing::resetWidgetControls();
+    platform::testing::resetPluginControls();
 }
 
 } // namespace testsupport

@@ -1,0 +1,74 @@
+#include "host/kpluginmanager.h"
+
+#include "host/kcoreapplication.h"
+#include "host/kplugin.h"
+#include "testing/platformstore.h"
+#include "testing/plugintesting.h"
+
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+using platform::testing::PlatformStore;
+
+namespace {
+
+QString platformLibraryFolder()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&KPluginManager::getInstance), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    return QString();
+}
+
+} // namespace
+
+KPluginManager::KPluginManager(QObject* parent)
+    : QObject(parent)
+{}
+
+KPluginManager* KPluginManager::getInstance()
+{
+    if (!PlatformStore::instance().value(PlatformStore::PluginManagerAvailable, true).toBool())
+        return nullptr;
+    KCoreApplication* app = KCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    static QPointer<KPluginManager> manager;
+    if (!manager)
+        manager = new KPluginManager(app);
+    return manager;
+}
+
+void KPluginManager::registerPlugin(const QString& name, const QString& localPath)
+{
+    if (KPlugin* old = m_plugins.value(name))
+        old->deleteLater();
+    m_plugins.insert(name, new KPlugin(name, localPath, this));
+}
+
+void KPluginManager::unregisterPlugin(const QString& name)
+{
+    if (KPlugin* old = m_plugins.take(name))
+        old->deleteLater();
+}
+
+KPlugin* KPluginManager::getPlugin(const QString& name) const
+{
+    return m_plugins.value(name);
+}
+
+QStringList KPluginManager::pluginNames() const
+{
+    return m_plugins.keys();
+}
+
+QString KPluginManager::pluginPath(const QString& name, int flag) const
+{
+    Q_UNUSED(flag)
+    bool overridden = false;
+    const QString set = platform::testing::pluginPathOverride(name, &overridden);
+    if (overridden)
+        return set;
+    return platformLibraryFolder();
+}
