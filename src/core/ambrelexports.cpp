@@ -2,6 +2,7 @@
 
 #include "core/ambrelmgr.h"
 #include "core/handlers/khandlergetter.h"
+#include "oppanel/tessaromgr.h"
 
 // Entry points of the module. Loading the library starts nothing; the work
 // begins with the first call.
@@ -21,7 +22,8 @@ Ambrel::IKHandlerGetter* createHandlerGetter()
 
 oppanel::IAppOperationPanelMgr* GetAppOperationPanelMgr()
 {
-    return nullptr;
+    oppanel::TessaroMgr* mgr = oppanel::TessaroMgr::instance();
+    return mgr ? static_cast<oppanel::IAppOperationPanelMgr*>(mgr) : nullptr;
 }
 
 JsApiObjFactory GetExtensionJsApiObj()

@@ -19,6 +19,7 @@ struct TipData
     TipInfo tipInfo;
     NorvaneTipConfig config;                      // the first configuration object, defaults until it arrives
     std::function<void(QWidget*)> widgetFunction; // set only when the widget itself was asked for
+    bool answered = false;                        // the request's result was given (see answerTip)
 };
 
 using TipDataPtr = QSharedPointer<TipData>;

@@ -1,0 +1,318 @@
+#include "oppanel/koperationtipproxy.h"
+
+#include "ambrel/tipresult.h"
+#include "core/logline.h"
+#include "oppanel/koperationhelper.h"
+#include "oppanel/koperationnorvaneprequest.h"
+#include "oppanel/tipanswer.h"
+#include "oppanel/wrappers/koperationpopupwrapper.h"
+#include "oppanel/wrappers/koperationwndwrapper.h"
+
+#include "vmolite/ambrelfacade.h"
+#include "vmolite/kxloggerlite.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+const char kSource[] = "gravelin_appoperationpanel";
+const char kPaySourceKey[] = "pay_source";
+const char kRequestFunction[] = "KOperationTipProxy::requestNorvaneData";
+const char kResponseFunction[] = "KOperationTipProxy::getNorvaneDataResponse";
+const char kCreateFunction[] = "KOperationTipProxy::Data::createTipWrapper";
+// An external close of a tip that has not answered yet ends it as a closed tip.
+constexpr int kClosedResult = 2;
+
+int g_timeoutForTesting = 0;
+KOperationTipProxy::DefaultPanelPresenter& defaultPanelPresenter()
+{
+    static KOperationTipProxy::DefaultPanelPresenter presenter;
+    return presenter;
+}
+
+int requestTimeout()
+{
+    return g_timeoutForTesting > 0 ? g_timeoutForTesting : KOperationTipProxy::kRequestTimeoutMs;
+}
+
+} // namespace
+
+class KOperationTipProxy::Data
+{
+public:
+    KOperationTipWrapper* createTipWrapper(KOperationTipProxy* proxy);
+
+    bool needVisible = false;
+    oppanel::TipDataPtr tipData = oppanel::TipDataPtr::create();
+    QPointer<KOperationTipWrapper> wrapper;
+    QTimer* timer = nullptr;
+    QPointer<oppanel::KOperationNorvanePrequest> prequest;
+};
+
+KOperationTipWrapper* KOperationTipProxy::Data::createTipWrapper(KOperationTipProxy* proxy)
+{
+    QWidget* host = tipData->tipInfo.parent.data();
+    const int type = KOperationHelper::tipType(tipData->config.type);
+    switch (type) {
+    case oppanel::TipTypeWidget:
+        return new KOperationWndWrapper(tipData, host, proxy);
+    case oppanel::TipTypePopup:
+        return new KOperationPopupWrapper(tipData, host, proxy);
+    case oppanel::TipTypeToast:
+    case oppanel::TipTypeDialog:
+    case oppanel::TipTypeTextLink:
+        LogLine(KxLoggerLite::Error(), AMBREL_TAG, kCreateFunction, "no wrapper for this tip type")
+            .addPair("type", tipData->config.type);
+        return nullptr;
+    default:
+        LogLine(KxLoggerLite::Error(), AMBREL_TAG, kCreateFunction, "unkown tip type");
+        return nullptr;
+    }
+}
+
+KOperationTipProxy::KOperationTipProxy(oppanel::KOperationNorvanePrequest* prequest, QObject* parent)
+    : IOperationTipProxy(parent)
+    , d(std::make_unique<Data>())
+{
+    d->prequest = prequest;
+}
+
+KOperationTipProxy::~KOperationTipProxy() = default;
+
+bool KOperationTipProxy::show()
+{
+    d->needVisible = true;
+    if (d->wrapper)
+        return d->wrapper->show();
+    return QMetaObject::invokeMethod(this, &KOperationTipProxy::requestNorvaneData, Qt::QueuedConnection);
+}
+
+void KOperationTipProxy::close(const QString& reason)
+{
+    d->needVisible = false;
+    if (!d->wrapper)
+        return;
+    d->wrapper->close(reason);
+    d->wrapper = nullptr;
+    // A tip whose widget never reported would otherwise leave its requester waiting.
+    if (!d->tipData->answered)
+        oppanel::answerTip(d->tipData, kClosedResult);
+}
+
+void KOperationTipProxy::setVisible(bool visible)
+{
+    d->needVisible = visible;
+    if (visible) {
+        show();
+        return;
+    }
+    if (d->wrapper)
+        d->wrapper->hide();
+}
+
+bool KOperationTipProxy::isVisible()
+{
+    return d->wrapper ? d->wrapper->isShowing() : false;
+}
+
+void KOperationTipProxy::setShowBlocked(bool blocked)
+{
+    if (d->wrapper)
+        d->wrapper->setShowBlocked(blocked);
+}
+
+void KOperationTipProxy::setTipInfo(const oppanel::TipInfo& info)
+{
+    if (!d->tipData) {
+        LogLine(KxLoggerLite::Error(), AMBREL_TAG, "KOperationTipProxy::setTipInfo", "rawData is null");
+        return;
+    }
+    if (!KOperationHelper::checkTextReplaceKeys(info.params)) {
+        // This request's answer: the proxy's own (default) request answers nothing more.
+        oppanel::handOverTip(d->tipData);
+        const oppanel::TipInfo refused = info;
+        QMetaObject::invokeMethod(
+            this,
+            [refused] {
+                KOperationHelper::responseWithResult(refused, oppanel::TipResultInvalidConfig, false);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    d->tipData->tipInfo = info;
+}
+
+oppanel::TipInfo KOperationTipProxy::tipInfo()
+{
+    return d->tipData ? d->tipData->tipInfo : oppanel::TipInfo();
+}
+
+QWidget* KOperationTipProxy::requestWidget(std::function<void(QWidget*)> widgetFunction)
+{
+    d->needVisible = true;
+    if (d->wrapper)
+        return d->wrapper->widget();
+    d->tipData->widgetFunction = std::move(widgetFunction);
+    QMetaObject::invokeMethod(this, &KOperationTipProxy::requestNorvaneData, Qt::QueuedConnection);
+    return nullptr;
+}
+
+void KOperationTipProxy::requestNorvaneData()
+{
+    if (!d->tipData) {
+        LogLine(KxLoggerLite::Error(), AMBREL_TAG, kRequestFunction, "rawData is null");
+        return;
+    }
+    const oppanel::TipInfo& info = d->tipData->tipInfo;
+    const QString code = info.key;
+    if (code.isEmpty()) {
+        LogLine(KxLoggerLite::Warning(), AMBREL_TAG, kRequestFunction, "channel code is empty");
+        oppanel::answerTip(d->tipData, oppanel::TipResultEmptyKey);
+        return;
+    }
+    if (d->prequest) {
+        if (const std::optional<oppanel::PrequestEntry> entry = d->prequest->cachedConfig(code)) {
+            getNorvaneDataResponse(NorVaneStatus::Success, {entry->object});
+            if (entry->policy == oppanel::RemoveAfterFirstUse)
+                d->prequest->removeCache(code);
+            LogLine(KxLoggerLite::Info(), AMBREL_TAG, kRequestFunction,
+                    QStringLiteral("%1 use prequest cache").arg(code));
+            return;
+        }
+        if (info.requestWhenNoCache == 0) {
+            oppanel::answerTip(d->tipData, oppanel::TipResultNotPrefetched);
+            return;
+        }
+    }
+
+    NorVaneRequestInfo request;
+    request.code = code;
+    request.source = QLatin1String(kSource);
+    request.receiver = this;
+    request.callback = [this](NorVaneStatus status, const QList<QJsonObject>& objects) {
+        getNorvaneDataResponse(status, objects);
+    };
+    request.noCache = info.noCache;
+    request.needRetry = false;
+    request.timeout = requestTimeout();
+    request.filter = info.filter;
+    request.extra = {{QLatin1String(kPaySourceKey), info.reportParams.csource}};
+
+    // The timer runs before the request goes out, so even an answer given
+    // inside the call finds it running.
+    if (!d->timer) {
+        d->timer = new QTimer(this);
+        d->timer->setSingleShot(true);
+        connect(d->timer, &QTimer::timeout, this, [this] { handleFailure(oppanel::TipResultNetworkError); });
+    }
+    d->timer->setInterval(requestTimeout());
+    d->timer->start();
+    Ambrel::getNorVaneConfigAsyncV2(request);
+}
+
+void KOperationTipProxy::getNorvaneDataResponse(NorVaneStatus status, const QList<QJsonObject>& objects)
+{
+    if (d->timer) {
+        if (!d->timer->isActive()) {
+            LogLine(KxLoggerLite::Info(), AMBREL_TAG, kResponseFunction, "late norvane answer dropped")
+                .addPair("norvane_status", QString::number(static_cast<int>(status)));
+            return;
+        }
+        d->timer->stop();
+    }
+    if (d->tipData && d->tipData->answered) {
+        LogLine(KxLoggerLite::Info(), AMBREL_TAG, kResponseFunction,
+                "tip already answered, norvane answer dropped");
+        return;
+    }
+    if (!d->needVisible || d->wrapper) {
+        LogLine(KxLoggerLite::Warning(), AMBREL_TAG, kResponseFunction,
+                QStringLiteral("not need to show tip continue, needvisible=%1, tipWrapper %2")
+                    .arg(d->needVisible ? QStringLiteral("true") : QStringLiteral("false"),
+                         d->wrapper ? QStringLiteral("not null") : QStringLiteral("is null")));
+        // A tip on screen keeps its own result; only a tip nobody wants ends here.
+        if (!d->wrapper)
+            handleFailure(oppanel::TipResultGeneric);
+        return;
+    }
+    if (!d->tipData) {
+        LogLine(KxLoggerLite::Error(), AMBREL_TAG, kResponseFunction, "rawdata is null");
+        handleFailure(oppanel::TipResultGeneric);
+        return;
+    }
+    if (status != NorVaneStatus::Success) {
+        LogLine(KxLoggerLite::Error(), AMBREL_TAG, kResponseFunction,
+                QStringLiteral("invalid norvane config, norvane_status = %1").arg(static_cast<int>(status)));
+        handleFailure(oppanel::TipResultNetworkError);
+        return;
+    }
+    const QJsonObject config = objects.isEmpty() ? QJsonObject() : objects.first();
+    if (config.isEmpty()) {
+        LogLine(KxLoggerLite::Error(), AMBREL_TAG, kResponseFunction, "norvane response data is empty");
+        handleFailure(oppanel::TipResultInvalidConfig);
+        return;
+    }
+    d->tipData->config = NorvaneTipConfig::fromJson(config);
+
+    KOperationTipWrapper* wrapper = d->createTipWrapper(this);
+    if (!wrapper) {
+        LogLine(KxLoggerLite::Error(), AMBREL_TAG, kResponseFunction, "create tip wrapper failed");
+        handleFailure(oppanel::TipResultWrapperFailed);
+        return;
+    }
+    if (wrapper->isFrequencyLimited()) {
+        LogLine(KxLoggerLite::Info(), AMBREL_TAG, kResponseFunction, "Attempt limit exceeded");
+        wrapper->deleteLater();
+        handleFailure(oppanel::TipResultFrequencyLimited);
+        return;
+    }
+    d->wrapper = wrapper;
+    // A refusing wrapper, or its widget, has ended the tip already.
+    if (!wrapper->updateWithConfig(d->tipData->config.config))
+        return;
+    if (!wrapper->show())
+        oppanel::answerTip(d->tipData, wrapper->resultCode());
+}
+
+void KOperationTipProxy::handleFailure(int code)
+{
+    if (!d->tipData || d->tipData->answered)
+        return;
+    const oppanel::TipInfo& info = d->tipData->tipInfo;
+    // The default panel stands in for a tip that was wanted; a tip its caller
+    // closed shows nothing.
+    const bool fallback = code != oppanel::TipResultFrequencyLimited && d->needVisible &&
+                          !info.defaultPanel.title.isEmpty() && !info.defaultPanel.explain.isEmpty();
+    if (fallback && defaultPanelPresenter()) {
+        if (defaultPanelPresenter()(info, info.parent.data())) {
+            oppanel::handOverTip(d->tipData);
+            return;
+        }
+    } else if (fallback) {
+        AMBREL_LOG(Info, "default panel is not available, the tip ends with its code.")
+            .addPair("channelCode", info.key)
+            .addPair("opResult", QString::number(code));
+    }
+    oppanel::answerTip(d->tipData, code);
+}
+
+oppanel::TipDataPtr KOperationTipProxy::tipData() const
+{
+    return d->tipData;
+}
+
+KOperationTipWrapper* KOperationTipProxy::wrapper() const
+{
+    return d->wrapper.data();
+}
+
+void KOperationTipProxy::setDefaultPanelPresenter(DefaultPanelPresenter presenter)
+{
+    defaultPanelPresenter() = std::move(presenter);
+}
+
+void KOperationTipProxy::setRequestTimeoutForTesting(int ms)
+{
+    g_timeoutForTesting = qMax(0, ms);
+}

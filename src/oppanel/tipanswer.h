@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/ambreltestexport.h"
+#include "oppanel/tipdata.h"
+
+namespace oppanel {
+
+// The one way a tip's request ends: the first call reports `result` for the
+// tip's request (KOperationHelper::responseWithResult) and marks the tip as
+// answered; a later call for the same tip is dropped with a log line. False
+// when dropped or when the tip data is gone.
+AMBREL_TEST_EXPORT bool answerTip(const TipDataPtr& tipData, int result);
+
+// Marks the tip as answered by someone else (the default panel reports its own
+// result); later answers are dropped.
+AMBREL_TEST_EXPORT void handOverTip(const TipDataPtr& tipData);
+
+} // namespace oppanel

@@ -1,0 +1,71 @@
+#include "oppanel/wrappers/koperationpopupwrapper.h"
+
+#include "ambrel/tipresult.h"
+#include "core/logline.h"
+#include "oppanel/widgets/koperationpopupnpswidget.h"
+
+#include "vmolite/kxloggerlite.h"
+
+namespace {
+
+const char kStyleKey[] = "style";
+const char kNpsStyle[] = "nps";
+
+} // namespace
+
+KOperationPopupWrapper::KOperationPopupWrapper(const oppanel::TipDataWeakPtr& tipData, QWidget* host,
+                                               QObject* parent)
+    : KOperationTipWrapper(tipData, parent)
+{
+    Q_UNUSED(host) // the pop-up takes the request's parent directly
+}
+
+KOperationPopupWrapper::~KOperationPopupWrapper() = default;
+
+bool KOperationPopupWrapper::updateWithConfig(const QJsonObject& config)
+{
+    const QString style = config.value(QLatin1String(kStyleKey)).toString();
+    if (style.isEmpty()) {
+        endTip(oppanel::TipResultInvalidConfig);
+        return false;
+    }
+    if (style == QLatin1String(kNpsStyle)) {
+        const oppanel::TipDataPtr data = tipData();
+        QWidget* parent = data ? data->tipInfo.parent.data() : nullptr;
+        m_popup = new KOperationPopupNpsWidget(tipData(), parent);
+    } else {
+        LogLine(KxLoggerLite::Error(), AMBREL_TAG, "createPopupWidget", "unkown popup style");
+    }
+    if (!m_popup) {
+        endTip(oppanel::TipResultInvalidConfig);
+        return false;
+    }
+    return true;
+}
+
+int KOperationPopupWrapper::resultCode()
+{
+    return oppanel::TipResultNotShown;
+}
+
+void KOperationPopupWrapper::fillCollectInfo(QList<OperationButtonConfig>& buttons,
+                                             oppanel::TipReportParams& reportParams,
+                                             QMap<QString, QString>& extra)
+{
+    Q_UNUSED(buttons)
+    Q_UNUSED(reportParams)
+    Q_UNUSED(extra)
+}
+
+bool KOperationPopupWrapper::showWidget()
+{
+    if (!m_popup)
+        return false;
+    m_popup->show();
+    return true;
+}
+
+KOperationPopupNpsWidget* KOperationPopupWrapper::popupWidget() const
+{
+    return m_popup.data();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "oppanel/wrappers/koperationtipwrapper.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class KOperationPopupNpsWidget;
+
+// The wrapper of a "popup" tip: style "nps" (exact) makes the survey pop-up,
+// a child of the request's parent widget.
+class AMBREL_TEST_EXPORT KOperationPopupWrapper : public KOperationTipWrapper
+{
+    Q_OBJECT
+
+public:
+    KOperationPopupWrapper(const oppanel::TipDataWeakPtr& tipData, QWidget* host, QObject* parent);
+    ~KOperationPopupWrapper() override;
+
+    bool isShowing() override { return false; }
+    bool updateWithConfig(const QJsonObject& config) override;
+    void hide() override {}
+    void close(const QString& reason) override { Q_UNUSED(reason) }
+    int resultCode() override;
+    QWidget* widget() override { return nullptr; }
+    void fillCollectInfo(QList<OperationButtonConfig>& buttons, oppanel::TipReportParams& reportParams,
+                         QMap<QString, QString>& extra) override;
+    bool showWidget() override;
+
+    KOperationPopupNpsWidget* popupWidget() const;
+
+private:
+    // Guarded: the pop-up deletes itself when its page fails.
+    QPointer<KOperationPopupNpsWidget> m_popup;
+};

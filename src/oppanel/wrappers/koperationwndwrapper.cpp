@@ -1,0 +1,49 @@
+#include "oppanel/wrappers/koperationwndwrapper.h"
+
+#include "ambrel/tipresult.h"
+#include "oppanel/widgets/koperationwnd.h"
+
+KOperationWndWrapper::KOperationWndWrapper(const oppanel::TipDataWeakPtr& tipData, QWidget* host,
+                                           QObject* parent)
+    : KOperationTipWrapper(tipData, parent)
+    , m_host(host)
+{}
+
+KOperationWndWrapper::~KOperationWndWrapper() = default;
+
+bool KOperationWndWrapper::updateWithConfig(const QJsonObject& config)
+{
+    if (!m_window)
+        m_window = new KOperationWnd(m_host.data());
+    connect(m_window.data(), &KOperationWnd::sigFinish, this, &KOperationWndWrapper::onWindowFinished,
+            Qt::UniqueConnection);
+    connect(m_window.data(), &KOperationWnd::sigClicked, this, [this] { collectClick({}, true); });
+    m_window->setNorvaneConfig(config);
+    return true;
+}
+
+int KOperationWndWrapper::resultCode()
+{
+    return oppanel::TipResultNativeWindow;
+}
+
+QWidget* KOperationWndWrapper::widget()
+{
+    return m_window.data();
+}
+
+void KOperationWndWrapper::onWindowFinished(bool ok)
+{
+    const oppanel::TipDataPtr data = tipData();
+    if (!data)
+        return;
+    if (ok && m_window) {
+        if (data->widgetFunction)
+            data->widgetFunction(m_window.data());
+        collectShow();
+        return;
+    }
+    if (data->widgetFunction)
+        data->widgetFunction(nullptr);
+    deleteLater();
+}
