@@ -97,13 +97,7 @@ HttpTransfer::HttpTransfer(QNetworkAccessManager* access, Setup setup, QObject* 
     : QObject(parent)
     , m_access(access)
     , m_setup(std::move(setup))
-{
-    m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this] {
-        finish(snapshot(NetworkTimeoutError,
-                        QStringLiteral("no complete answer within %1 ms").arg(m_setup.timeoutMs)));
-    });
-}
+{}
 
 HttpTransfer::~HttpTransfer()
 {
@@ -122,6 +116,10 @@ void HttpTransfer::run()
 {
     if (m_finished)
         return;
+    if (m_setup.claim && m_setup.claim->load()) {
+        m_finished = true; // ended by its deadline before it could start
+        return;
+    }
     if (!m_access) {
         finish(snapshot(NetworkTransportError, QStringLiteral("network access is gone")));
         return;
@@ -137,7 +135,6 @@ void HttpTransfer::run()
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::onMetaDataChanged);
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpTransfer::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &HttpTransfer::onReplyFinished);
-    m_deadline.start(m_setup.timeoutMs);
 }
 
 QNetworkReply* HttpTransfer::send()
@@ -191,6 +188,11 @@ void HttpTransfer::onReplyFinished()
     const int status = statusOf(*m_reply);
     const int error = errorOf(*m_reply, status);
     TransferResult result = snapshot(error, detailOf(*m_reply, error, status));
+    // Taken before the file is committed: a download the deadline ended leaves no file.
+    if (!claimEnd()) {
+        abandon();
+        return;
+    }
     if (result.error == NetworkNoError && m_file && !m_file->commit()) {
         result.error = NetworkFileError;
         result.detail = m_file->errorString();
@@ -233,13 +235,24 @@ TransferResult HttpTransfer::snapshot(int error, const QString& detail) const
     return result;
 }
 
+bool HttpTransfer::claimEnd()
+{
+    if (m_claimed)
+        return true;
+    m_claimed = !m_setup.claim || !m_setup.claim->exchange(true);
+    return m_claimed;
+}
+
 // The one way out: every ending passes here, and only the first counts.
 void HttpTransfer::finish(TransferResult result)
 {
     if (m_finished)
         return;
+    if (!claimEnd()) {
+        abandon();
+        return;
+    }
     m_finished = true;
-    m_deadline.stop();
     dropReply();
     if (m_file) {
         if (result.error != NetworkNoError)
@@ -249,6 +262,17 @@ void HttpTransfer::finish(TransferResult result)
     if (result.error != NetworkNoError && result.error != NetworkHttpError)
         result.body.clear();
     emit finished(result);
+}
+
+// The deadline ended this transfer on the manager's side: nothing is reported, nothing written.
+void HttpTransfer::abandon()
+{
+    m_finished = true;
+    dropReply();
+    if (m_file) {
+        m_file->cancelWriting();
+        m_file.reset();
+    }
 }
 
 void HttpTransfer::dropReply()

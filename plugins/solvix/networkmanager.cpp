@@ -1,14 +1,14 @@
 #include "networkmanager.h"
 
-#include "loopbackproxyfactory.h"
 #include "networkdownloadreply.h"
 #include "networkreply.h"
+#include "networkworker.h"
 #include "solvixlog.h"
 
 #include "testing/solvixtesting.h"
 
 #include <QFileInfo>
-#include <QNetworkAccessManager>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -36,14 +36,12 @@ QString loggedUrl(const QUrl& url)
 
 NetworkManager::NetworkManager(const QString& name)
     : m_name(name)
-    , m_access(new QNetworkAccessManager(this))
-{
-    m_access->setProxyFactory(new LoopbackProxyFactory); // the access manager owns it
-}
+{}
 
 NetworkManager::~NetworkManager()
 {
-    // Transfers first: they abort their replies quietly before the access manager goes.
+    endWorkers();
+    m_flights.clear();
     m_running.clear();
     m_downloads.clear();
     m_unsent.clear();
@@ -108,16 +106,12 @@ NetworkReplyHandle NetworkManager::send(INetworkRequest* request, QObject* recei
     setup.request = running.request->toNetworkRequest();
     setup.operation = running.request->operation();
     setup.body = running.request->body();
-    setup.timeoutMs = timeoutFor(running.request->timeout());
     setup.bodyLimit = bodyLimit(kMaxReplyBodyBytes);
-    running.transfer = std::make_unique<HttpTransfer>(m_access, std::move(setup), nullptr);
+    const int timeoutMs = timeoutFor(running.request->timeout());
 
     const NetworkReplyHandle handle = ++m_lastHandle;
-    HttpTransfer* transfer = running.transfer.get();
-    connect(transfer, &HttpTransfer::finished, this,
-            [this, handle](const TransferResult& result) { onRequestFinished(handle, result); });
     m_running.emplace(handle, std::move(running));
-    transfer->start();
+    launch(false, handle, std::move(setup), timeoutMs);
     return handle;
 }
 
@@ -131,13 +125,101 @@ int NetworkManager::timeoutFor(int requestTimeoutMs) const
     return set > 0 ? set : kDefaultTimeoutMs;
 }
 
+void NetworkManager::launch(bool isDownload, quint64 owner, HttpTransfer::Setup setup, int timeoutMs)
+{
+    if (!m_worker) {
+        m_worker = NetworkWorker::create(m_name);
+        connect(m_worker, &NetworkWorker::transferFinished, this, &NetworkManager::onTransferFinished,
+                Qt::QueuedConnection);
+        m_workers.emplace(m_worker, 0);
+    }
+    const quint64 id = ++m_lastFlight;
+    Flight flight;
+    flight.isDownload = isDownload;
+    flight.owner = owner;
+    flight.worker = m_worker;
+    flight.claim = std::make_shared<std::atomic_bool>(false);
+    flight.timeoutMs = timeoutMs;
+    // The deadline lives here, on a thread no answer can hold.
+    flight.deadline = std::make_unique<QTimer>();
+    flight.deadline->setSingleShot(true);
+    connect(flight.deadline.get(), &QTimer::timeout, this, [this, id] { onDeadline(id); });
+    flight.deadline->start(timeoutMs);
+    setup.claim = flight.claim;
+    ++m_workers[m_worker];
+    m_worker->send(id, std::move(setup));
+    m_flights.emplace(id, std::move(flight));
+}
+
+void NetworkManager::onTransferFinished(quint64 flight, const TransferResult& result)
+{
+    if (m_flights.count(flight) != 0)
+        land(flight, result);
+}
+
+void NetworkManager::onDeadline(quint64 flight)
+{
+    const auto it = m_flights.find(flight);
+    if (it == m_flights.end())
+        return;
+    // Lost: the answer was complete in time and is on its way.
+    if (it->second.claim->exchange(true))
+        return;
+    NetworkWorker* worker = it->second.worker;
+    worker->abort(flight);
+    TransferResult timedOut;
+    timedOut.error = NetworkTimeoutError;
+    timedOut.detail = QStringLiteral("no complete answer within %1 ms").arg(it->second.timeoutMs);
+    land(flight, timedOut);
+    retire(worker);
+}
+
+// Every transfer ends here once, by its answer or by its deadline.
+void NetworkManager::land(quint64 flight, const TransferResult& result)
+{
+    const auto it = m_flights.find(flight);
+    Flight landed = std::move(it->second);
+    m_flights.erase(it);
+    landed.deadline.release()->deleteLater(); // its timeout may be what got us here
+    const auto worker = m_workers.find(landed.worker);
+    if (worker != m_workers.end() && --worker->second == 0 && landed.worker != m_worker) {
+        landed.worker->shutdown();
+        m_workers.erase(worker);
+    }
+    if (landed.isDownload)
+        onDownloadFinished(landed.owner, result);
+    else
+        onRequestFinished(landed.owner, result);
+}
+
+// A request ran out of time: its worker may be held by Qt for long, so later transfers get a
+// fresh one. The old worker ends once its last transfer has.
+void NetworkManager::retire(NetworkWorker* worker)
+{
+    if (worker != m_worker)
+        return;
+    m_worker = nullptr;
+    const auto it = m_workers.find(worker);
+    if (it != m_workers.end() && it->second == 0) {
+        worker->shutdown();
+        m_workers.erase(it);
+    }
+}
+
+void NetworkManager::endWorkers()
+{
+    for (const auto& worker : m_workers)
+        worker.first->shutdown();
+    m_workers.clear();
+    m_worker = nullptr;
+}
+
 void NetworkManager::onRequestFinished(NetworkReplyHandle handle, const TransferResult& result)
 {
     const auto it = m_running.find(handle);
     if (it == m_running.end())
         return;
     RunningRequest& running = it->second;
-    running.transfer.release()->deleteLater(); // it is emitting the signal that got us here
     if (result.error != NetworkNoError)
         logFailure("NetworkManager::onRequestFinished", QStringLiteral("request"), running.request->url(),
                    result);
@@ -213,13 +295,9 @@ bool NetworkManager::startDownload(INetworkDownloadRequest* download)
     HttpTransfer::Setup setup;
     setup.request = target.settings().toNetworkRequest();
     setup.operation = QNetworkAccessManager::GetOperation;
-    setup.timeoutMs = timeoutFor(target.settings().timeout());
     setup.bodyLimit = bodyLimit(kMaxDownloadBytes);
     setup.filePath = target.filePath();
-    entry.transfer = std::make_unique<HttpTransfer>(m_access, std::move(setup), nullptr);
-    connect(entry.transfer.get(), &HttpTransfer::finished, this,
-            [this, id](const TransferResult& result) { onDownloadFinished(id, result); });
-    entry.transfer->start();
+    launch(true, id, std::move(setup), timeoutFor(target.settings().timeout()));
     return true;
 }
 
@@ -229,7 +307,6 @@ void NetworkManager::onDownloadFinished(quint64 id, const TransferResult& result
     if (it == m_downloads.end())
         return;
     Download& entry = it->second;
-    entry.transfer.release()->deleteLater(); // it is emitting the signal that got us here
     if (result.error != NetworkNoError)
         logFailure("NetworkManager::onDownloadFinished", QStringLiteral("download"), entry.download->url(),
                    result);
@@ -281,6 +358,8 @@ void NetworkManager::release()
                            QStringLiteral("ended with %1 requests created and never sent; manager: %2")
                                .arg(m_unsent.size())
                                .arg(m_name));
+    endWorkers();
+    m_flights.clear();
     m_running.clear();
     m_downloads.clear();
     m_unsent.clear();

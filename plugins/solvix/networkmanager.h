@@ -14,11 +14,17 @@
 #include "networkdownload.h"
 #include "networkrequest.h"
 
-class QNetworkAccessManager;
+class NetworkWorker;
+class QTimer;
 
 // The network plug-in's manager over Qt Network. It lives on the thread that
-// made it, which runs every completion; release() ends it, at once or, when
-// called inside one of its own callbacks, as soon as that callback returns.
+// made it, which runs every completion and every deadline; the exchanges
+// themselves run on a network thread of its own (NetworkWorker), so a hostile
+// answer that keeps Qt busy holds that thread, never this one. A worker that
+// had a request run out of time takes no new ones: a fresh worker does, and
+// the old one ends once its last transfer has. release() ends the manager, at
+// once or, when called inside one of its own callbacks, as soon as that
+// callback returns.
 class NetworkManager final : public QObject, public INetworkManager
 {
     Q_OBJECT
@@ -43,15 +49,23 @@ private:
         std::unique_ptr<NetworkRequest> request;
         QPointer<QObject> receiver;
         std::function<void(INetworkReply*)> completion; // empty: nobody waits for the answer
-        std::unique_ptr<HttpTransfer> transfer;
         std::optional<TransferResult> result;
     };
     struct Download
     {
         std::unique_ptr<NetworkDownload> download;
         bool started = false;
-        std::unique_ptr<HttpTransfer> transfer;
         std::optional<TransferResult> result;
+    };
+    // A transfer on a network thread, seen from here: whose it is, where it runs, its deadline.
+    struct Flight
+    {
+        bool isDownload = false;
+        quint64 owner = 0; // the request's handle or the download's id
+        NetworkWorker* worker = nullptr;
+        TransferClaim claim;
+        std::unique_ptr<QTimer> deadline;
+        int timeoutMs = 0;
     };
 
     ~NetworkManager() override;
@@ -59,6 +73,12 @@ private:
     NetworkReplyHandle send(INetworkRequest* request, QObject* receiver,
                             std::function<void(INetworkReply*)> completion);
     int timeoutFor(int requestTimeoutMs) const;
+    void launch(bool isDownload, quint64 owner, HttpTransfer::Setup setup, int timeoutMs);
+    void onTransferFinished(quint64 flight, const TransferResult& result);
+    void onDeadline(quint64 flight);
+    void land(quint64 flight, const TransferResult& result);
+    void retire(NetworkWorker* worker);
+    void endWorkers();
     void onRequestFinished(NetworkReplyHandle handle, const TransferResult& result);
     void deliverReply(NetworkReplyHandle handle);
     void onDownloadFinished(quint64 id, const TransferResult& result);
@@ -68,7 +88,10 @@ private:
                     const TransferResult& result) const;
 
     QString m_name;
-    QNetworkAccessManager* m_access;
+    NetworkWorker* m_worker = nullptr;       // takes new transfers; made when the first is sent
+    std::map<NetworkWorker*, int> m_workers; // every live worker and its transfers in flight
+    std::map<quint64, Flight> m_flights;
+    quint64 m_lastFlight = 0;
     int m_timeoutMs = 0;
     NetworkReplyHandle m_lastHandle = kNoNetworkReply;
     quint64 m_lastDownloadId = 0;

@@ -8,9 +8,15 @@
 
 #include "testing/solvixtesting.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
 using namespace solvixtest;
 using testsupport::HostileAnswer;
 using testsupport::HostileHttpServer;
+using testsupport::LoopbackResponse;
 using testsupport::waitUntil;
 
 namespace {
@@ -94,6 +100,62 @@ TEST_F(HostileAnswerTest, DripFedHeadersEndByTheDeadline)
     EXPECT_EQ(answer.error, NetworkTimeoutError);
     EXPECT_TRUE(answer.body.isEmpty());
     EXPECT_TRUE(waitUntil([&] { return hostile.openConnections() == 0; }));
+}
+
+} // namespace
+
+namespace {
+
+// Network threads of the plug-in still running in this process.
+int solvixThreads()
+{
+    int count = 0;
+    for (const QString& task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("solvix"))
+            ++count;
+    }
+    return count;
+}
+
+// Qt's handling of this many header lines keeps the thread that owns the access manager busy for
+// seconds after the deadline: it must be a network thread, so that the deadline fires on time on the
+// manager's thread, the manager's thread keeps turning, and later requests do not queue behind it.
+TEST_F(HostileAnswerTest, HeaderFloodEndsByItsDeadlineWithoutHoldingTheGuiThread)
+{
+    constexpr int kLines = 20000;
+    constexpr int kTimeoutMs = 1000;
+    hostile.setAnswer("/flood", HostileAnswer::manyHeaders(kLines, "{}"));
+    server.setResponse("/after", LoopbackResponse::answer(200, "fine"));
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastBeat = 0;
+    qint64 longestGap = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longestGap = qMax(longestGap, clock.elapsed() - lastBeat);
+        lastBeat = clock.elapsed();
+    });
+    heartbeat.start(10);
+    INetworkRequest* flood = hostileRequest("/flood");
+    flood->setTimeout(kTimeoutMs);
+    const Answer flooded = exchange(flood);
+    heartbeat.stop();
+    EXPECT_EQ(flooded.error, NetworkTimeoutError);
+    EXPECT_LT(longestGap, kTimeoutMs);
+
+    INetworkRequest* after = request("/after");
+    after->setTimeout(kTimeoutMs);
+    const Answer next = exchange(after);
+    EXPECT_EQ(next.error, NetworkNoError);
+    EXPECT_EQ(next.body, "fine");
+
+    // Once Qt lets go, the held network thread ends too.
+    manager->release();
+    manager = nullptr;
+    EXPECT_TRUE(waitUntil([] { return solvixThreads() == 0; }, 60000));
 }
 
 } // namespace
