@@ -179,7 +179,8 @@ TEST_F(DevServerAnswer, BundledFixturesAreConfigurations)
     m_server.setFixturesFolder(samples);
     QStringList codes;
     for (const QString& file : QDir(samples).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-        if (!file.endsWith(QLatin1String(".fault.json")))
+        // The pre-request's list is not a channel.
+        if (!file.endsWith(QLatin1String(".fault.json")) && file != QLatin1String("preqeust.json"))
             codes << file.chopped(5);
     }
     ASSERT_GE(codes.size(), 5);

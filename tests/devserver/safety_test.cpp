@@ -153,7 +153,7 @@ TEST_F(DevServerSafety, WrongMethodOrPathGetsJsonErrors)
     EXPECT_EQ(wrongMethod.header("Allow"), "POST");
     EXPECT_EQ(wrongMethod.json().value(QStringLiteral("code")).toInt(), 405);
 
-    const HttpResult wrongPath = post(QStringLiteral("/hvk/exec/api/fetch"), R"({"channel_code":"CHA001"})");
+    const HttpResult wrongPath = post(QStringLiteral("/hvk/exec/api/unknown"), R"({"channel_code":"CHA001"})");
     EXPECT_EQ(wrongPath.status, 404);
     EXPECT_EQ(wrongPath.json().value(QStringLiteral("code")).toInt(), 404);
 }

@@ -16,6 +16,9 @@ constexpr qint64 kMaxFixtureBytes = 4 * 1024 * 1024;
 const char kBundledBesideExecutables[] = "/../norvane-devserver/fixtures";
 const char kItemSuffix[] = ".json";
 const char kFaultSuffix[] = ".fault.json";
+const char kPreRequestFile[] = "preqeust.json";
+const char kCdnFolder[] = "cdn/";
+const char kServerPlaceholder[] = "${SERVER}";
 
 // The file `name` holds one JSON object; otherwise `error` says why not.
 bool parseObject(const QString& name, const QByteArray& content, QJsonObject* object, QString* error)
@@ -88,6 +91,8 @@ KNorvaneDevFixtures::Read KNorvaneDevFixtures::readFile(const QString& name, QBy
         *signature = QCryptographicHash::hash(*content, QCryptographicHash::Sha1) +
                      QByteArray::number(info.lastModified().toMSecsSinceEpoch());
     }
+    if (!m_serverBase.isEmpty())
+        content->replace(kServerPlaceholder, m_serverBase.toUtf8());
     return Read::Ok;
 }
 
@@ -140,5 +145,63 @@ KNorvaneDevFixtures::Lookup KNorvaneDevFixtures::takeFault(const QString& code, 
         return Lookup::Missing;
     ++use.used;
     *fault = parsed;
+    return Lookup::Found;
+}
+
+KNorvaneDevFixtures::Lookup KNorvaneDevFixtures::preRequestItems(QJsonArray* items, QString* error) const
+{
+    QByteArray content;
+    const QString name = QLatin1String(kPreRequestFile);
+    switch (readFile(name, &content, nullptr, error)) {
+    case Read::Missing:
+        return Lookup::Missing;
+    case Read::Failed:
+        return Lookup::Broken;
+    case Read::Ok:
+        break;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isArray()) {
+        *error = QStringLiteral("%1 is not a JSON array of codes or items").arg(name);
+        return Lookup::Broken;
+    }
+    for (const QJsonValue& entry : doc.array()) {
+        if (entry.isObject()) {
+            items->append(entry);
+            continue;
+        }
+        const QString code = entry.toString();
+        if (!isSafeCode(code)) {
+            *error = QStringLiteral("%1 names an invalid code").arg(name);
+            return Lookup::Broken;
+        }
+        QJsonObject object;
+        switch (item(code, &object, error)) {
+        case Lookup::Found:
+            items->append(object);
+            break;
+        case Lookup::Missing:
+            break;
+        case Lookup::Broken:
+            return Lookup::Broken;
+        }
+    }
+    return Lookup::Found;
+}
+
+KNorvaneDevFixtures::Lookup KNorvaneDevFixtures::cdnContent(const QString& name, QByteArray* content,
+                                                            QString* error) const
+{
+    if (!isSafeCode(name))
+        return Lookup::Missing;
+    switch (readFile(QLatin1String(kCdnFolder) + name + QLatin1String(kItemSuffix), content, nullptr, error)) {
+    case Read::Missing:
+        return Lookup::Missing;
+    case Read::Failed:
+        return Lookup::Broken;
+    case Read::Ok:
+        break;
+    }
     return Lookup::Found;
 }

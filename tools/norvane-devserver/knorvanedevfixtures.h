@@ -4,11 +4,15 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
 // The fixture folder: "<code>.json" holds the answer item of one channel code, "<code>.fault.json" a
-// scripted fault. Files are read on every request, so a test may rewrite them while the server runs.
+// scripted fault; "preqeust.json" the items of the pre-request (an array of codes or of items);
+// "cdn/<name>.json" CDN content, "cdn/<name>.fault.json" its fault. "${SERVER}" in any fixture text
+// stands for the server's own base address. Files are read on every request, so a test may rewrite
+// them while the server runs.
 class KNorvaneDevFixtures
 {
 public:
@@ -21,6 +25,8 @@ public:
 
     void setFolder(const QString& folder);
     QString folder() const { return m_folder; }
+    // What "${SERVER}" in fixture texts becomes.
+    void setServerBase(const QString& base) { m_serverBase = base; }
 
     // The bundled fixtures: beside the executables in a build tree, else where the build put them.
     static QString defaultFolder();
@@ -33,6 +39,10 @@ public:
     // The fault file of `code` while it still applies; a use is counted. Rewriting the file starts
     // the count again.
     Lookup takeFault(const QString& code, KNorvaneDevFault* fault, QString* error);
+    // The pre-request's items in order; codes without an item file are left out.
+    Lookup preRequestItems(QJsonArray* items, QString* error) const;
+    // The text of the CDN content `name` (a safe code).
+    Lookup cdnContent(const QString& name, QByteArray* content, QString* error) const;
 
 private:
     struct Use
@@ -50,5 +60,6 @@ private:
     Read readFile(const QString& name, QByteArray* content, QByteArray* signature, QString* error) const;
 
     QString m_folder;
+    QString m_serverBase;
     QHash<QString, Use> m_faultUses;
 };

@@ -13,6 +13,9 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrlQuery>
+
+#include <functional>
 
 namespace {
 
@@ -30,6 +33,19 @@ Answer errorAnswer(int status, const QString& message)
     answer.status = status;
     answer.contentType = kJsonContentType;
     answer.body = KNorvaneDevConnection::jsonError(status, message);
+    return answer;
+}
+
+// {"code": 0, "msg": "ok", "data": data}.
+Answer dataAnswer(const QJsonArray& data)
+{
+    Answer answer;
+    answer.status = 200;
+    answer.contentType = kJsonContentType;
+    answer.body = QJsonDocument(QJsonObject{{QStringLiteral("code"), 0},
+                                            {QStringLiteral("msg"), QStringLiteral("ok")},
+                                            {QStringLiteral("data"), data}})
+                      .toJson(QJsonDocument::Compact);
     return answer;
 }
 
@@ -58,6 +74,12 @@ public:
     Answer route(KNorvaneDevRequest& request, int refusal);
     bool findFault(const QStringList& codes, KNorvaneDevFault* fault, QString* code, QString* error);
     bool normalAnswer(const QStringList& codes, Answer* answer);
+    Answer cdnRoute(KNorvaneDevRequest& request);
+    static QString wrongQueryItem(const QString& query, const QStringList& codes);
+    // The answer `normal` makes, changed by a fault scripted for one of `codes`.
+    Answer faultedAnswer(const QStringList& codes, const std::function<bool(Answer*)>& normal);
+    bool preRequestAnswer(Answer* answer);
+    bool cdnAnswer(const QString& name, Answer* answer);
     void onAnswered(const KNorvaneDevRequest& request);
     void onNewConnection();
     bool makeRoom();
@@ -106,6 +128,7 @@ bool KNorvaneDevServer::listen(quint16 port)
         return false;
     }
     d->errorString.clear();
+    d->fixtures.setServerBase(url().toString());
     return true;
 }
 
@@ -321,7 +344,11 @@ Answer KNorvaneDevServer::Private::route(KNorvaneDevRequest& request, int refusa
         return errorAnswer(413, QStringLiteral("request body over %1 bytes").arg(MaxBodyBytes));
     if (refusal != 0)
         return errorAnswer(refusal, QStringLiteral("a request body needs a Content-Length"));
-    if (request.path != QLatin1String(SingleChannelPath) && request.path != QLatin1String(MultiChannelPath))
+    if (request.path.startsWith(QLatin1String(CdnPathPrefix)))
+        return cdnRoute(request);
+    const bool preRequest = request.path == QLatin1String(PreRequestPath);
+    if (request.path != QLatin1String(SingleChannelPath) && request.path != QLatin1String(MultiChannelPath) &&
+        !preRequest)
         return errorAnswer(404, QStringLiteral("no such path"));
     if (request.method != "POST") {
         Answer answer = errorAnswer(405, QStringLiteral("only POST is answered"));
@@ -365,7 +392,56 @@ Answer KNorvaneDevServer::Private::route(KNorvaneDevRequest& request, int refusa
     if (codes.isEmpty())
         return errorAnswer(400, QStringLiteral("channel_code names no code"));
     request.codes = codes;
+    if (preRequest && codes != QStringList{QLatin1String(PreRequestCode)})
+        return errorAnswer(400, QStringLiteral("the pre-request names only \"%1\"").arg(PreRequestCode));
+    if (preRequest || !request.query.isEmpty()) {
+        const QString wrong = wrongQueryItem(request.query, codes);
+        if (!wrong.isEmpty()) {
+            qCWarning(lcNorvaneDev).noquote() << request.path << "query refused:" << wrong;
+            return errorAnswer(400, wrong);
+        }
+    }
+    return faultedAnswer(codes, [&](Answer* answer) {
+        return preRequest ? preRequestAnswer(answer) : normalAnswer(codes, answer);
+    });
+}
 
+Answer KNorvaneDevServer::Private::cdnRoute(KNorvaneDevRequest& request)
+{
+    QString name = request.path.mid(int(qstrlen(CdnPathPrefix)));
+    if (!name.endsWith(QLatin1String(".json")))
+        return errorAnswer(404, QStringLiteral("no such CDN content"));
+    name.chop(5);
+    if (!KNorvaneDevFixtures::isSafeCode(name))
+        return errorAnswer(404, QStringLiteral("no such CDN content"));
+    if (request.method != "GET") {
+        Answer answer = errorAnswer(405, QStringLiteral("only GET is answered"));
+        answer.headers.append(qMakePair(QByteArrayLiteral("Allow"), QByteArrayLiteral("GET")));
+        return answer;
+    }
+    request.codes = QStringList{name};
+    return faultedAnswer({QStringLiteral("cdn/") + name}, [&](Answer* answer) { return cdnAnswer(name, answer); });
+}
+
+QString KNorvaneDevServer::Private::wrongQueryItem(const QString& query, const QStringList& codes)
+{
+    const QUrlQuery items(query);
+    if (items.queryItemValue(QStringLiteral("lang")).isEmpty())
+        return QStringLiteral("query without lang");
+    if (items.queryItemValue(QStringLiteral("platform")) != QLatin1String("8"))
+        return QStringLiteral("query platform is not 8");
+    if (!items.hasQueryItem(QStringLiteral("version")))
+        return QStringLiteral("query without version");
+    const QStringList named =
+        items.queryItemValue(QStringLiteral("codes"), QUrl::FullyDecoded).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (named != codes)
+        return QStringLiteral("query codes differ from channel_code");
+    return QString();
+}
+
+Answer KNorvaneDevServer::Private::faultedAnswer(const QStringList& codes,
+                                                 const std::function<bool(Answer*)>& normal)
+{
     KNorvaneDevFault fault;
     QString faultCode;
     QString error;
@@ -379,7 +455,7 @@ Answer KNorvaneDevServer::Private::route(KNorvaneDevRequest& request, int refusa
     const bool keepsNormalBody =
         !fault.hasBody && (fault.status == 0 || (fault.status >= 200 && fault.status < 300));
     if (!faulted || (keepsNormalBody && !fault.close && !fault.hang)) {
-        if (!normalAnswer(codes, &answer))
+        if (!normal(&answer))
             return answer;
     }
     if (!faulted)
@@ -398,6 +474,40 @@ Answer KNorvaneDevServer::Private::route(KNorvaneDevRequest& request, int refusa
     answer.close = fault.close;
     answer.hang = fault.hang && !fault.close;
     return answer;
+}
+
+bool KNorvaneDevServer::Private::preRequestAnswer(Answer* answer)
+{
+    QJsonArray data;
+    QString error;
+    if (fixtures.preRequestItems(&data, &error) == KNorvaneDevFixtures::Lookup::Broken) {
+        qCWarning(lcNorvaneDev).noquote() << "broken fixture:" << error;
+        *answer = errorAnswer(500, QStringLiteral("broken fixture: %1").arg(error));
+        return false;
+    }
+    *answer = dataAnswer(data);
+    return true;
+}
+
+bool KNorvaneDevServer::Private::cdnAnswer(const QString& name, Answer* answer)
+{
+    QByteArray content;
+    QString error;
+    switch (fixtures.cdnContent(name, &content, &error)) {
+    case KNorvaneDevFixtures::Lookup::Found:
+        answer->status = 200;
+        answer->contentType = kJsonContentType;
+        answer->body = content;
+        return true;
+    case KNorvaneDevFixtures::Lookup::Missing:
+        *answer = errorAnswer(404, QStringLiteral("no such CDN content"));
+        return false;
+    case KNorvaneDevFixtures::Lookup::Broken:
+        break;
+    }
+    qCWarning(lcNorvaneDev).noquote() << "broken fixture:" << error;
+    *answer = errorAnswer(500, QStringLiteral("broken fixture: %1").arg(error));
+    return false;
 }
 
 bool KNorvaneDevServer::Private::findFault(const QStringList& codes, KNorvaneDevFault* fault,
@@ -450,12 +560,7 @@ bool KNorvaneDevServer::Private::normalAnswer(const QStringList& codes, Answer* 
             return false;
         }
     }
-    answer->status = 200;
-    answer->contentType = kJsonContentType;
-    answer->body = QJsonDocument(QJsonObject{{QStringLiteral("code"), 0},
-                                             {QStringLiteral("msg"), QStringLiteral("ok")},
-                                             {QStringLiteral("data"), data}})
-                       .toJson(QJsonDocument::Compact);
+    *answer = dataAnswer(data);
     return true;
 }
 

@@ -16,7 +16,13 @@
 // names channel codes in "channel_code" (one code, or several joined by ',' or ';'). The answer is
 // {"code": 0, "msg": "ok", "data": [item...]} with the item of every named code that has a fixture file
 // "<code>.json", in request order. Faults are scripted per code, from "<code>.fault.json" files or in
-// process (setFault; it wins over a file). Requests are kept in memory, optionally appended to a record
+// process (setFault; it wins over a file).
+//
+// The newer client's requests carry the query lang, platform (8), version and codes; they are checked
+// against the body and refused with 400 when they differ. POST "/hvk/exec/api/fetch" is the pre-request
+// (channel_code "preqeust"), answered with the items of "preqeust.json". GET "/cdn/<name>.json" answers
+// the fixture "cdn/<name>.json" (faults: "cdn/<name>.fault.json", or setFault("cdn/<name>")). In every
+// fixture text "${SERVER}" becomes the server's own base address, so an item's "cdn_url" can point here. Requests are kept in memory, optionally appended to a record
 // file, and announced through signals on a later turn of the event loop. It runs on the event loop of
 // the thread that owns it, like the client under test.
 class KNorvaneDevServer : public QObject
@@ -25,6 +31,9 @@ class KNorvaneDevServer : public QObject
 public:
     static constexpr const char* SingleChannelPath = "/hvk/exec/api/market/activity";
     static constexpr const char* MultiChannelPath = "/hvk/exec/api/v3/market/activity";
+    static constexpr const char* PreRequestPath = "/hvk/exec/api/fetch";
+    static constexpr const char* PreRequestCode = "preqeust";
+    static constexpr const char* CdnPathPrefix = "/cdn/";
     // Request bodies above this size get 413 unread.
     static constexpr qint64 MaxBodyBytes = 1024 * 1024;
     static constexpr int MaxCodesPerRequest = 64;
