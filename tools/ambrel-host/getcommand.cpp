@@ -5,13 +5,10 @@
 #include "hostcommand.h"
 #include "hostcontext.h"
 
-#include "knorvanedevfixtures.h"
-#include "knorvanedevserver.h"
+#include "norvaneserverchoice.h"
 
 #include "ambrel/ikhandlergetter.h"
 #include "ambrel/iknorvanehandler.h"
-#include "host/kcoreapplication.h"
-#include "host/kdomainmgr.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -23,7 +20,6 @@
 
 namespace {
 
-const char kDomainKey[] = "norvane";
 const char kRetryDelayVariable[] = "AMBREL_NORVANE_RETRY_DELAY_MS";
 // What the network plug-in and the client use when nothing shorter is set.
 constexpr int kDefaultAttemptMs = 30000;
@@ -107,32 +103,9 @@ int runGet(HostContext& context)
     if (parser.isSet(kRetryDelayOption))
         qputenv(kRetryDelayVariable, QByteArray::number(retryDelay));
 
-    std::unique_ptr<KNorvaneDevServer> localServer;
-    QString base = parser.value(kServerOption);
-    if (base.isEmpty()) {
-        const QString fixtures = KNorvaneDevFixtures::defaultFolder();
-        if (!QFileInfo(fixtures).isDir()) {
-            context.err() << "no fixture folder " << fixtures << Qt::endl;
-            return 2;
-        }
-        localServer = std::make_unique<KNorvaneDevServer>();
-        localServer->setFixturesFolder(fixtures);
-        if (!localServer->listen(0)) {
-            context.err() << "cannot start the local server: " << localServer->errorString() << Qt::endl;
-            return 2;
-        }
-        base = localServer->url().toString();
-    }
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    KDomainMgr* domains =
-        KCoreApplication::instance() ? KCoreApplication::instance()->getDomainMgr() : nullptr;
-    if (!domains) {
-        context.err() << "the application has no domain manager" << Qt::endl;
+    NorvaneServerChoice server;
+    if (!server.apply(context, parser.value(kServerOption)))
         return 2;
-    }
-    domains->setDomainUrl(QLatin1String(kDomainKey), base);
-    context.err() << "norvane: " << base << Qt::endl;
 
     Ambrel::IKHandlerGetter* getter = context.handlerGetter();
     Ambrel::IKNorvaneHandler* handler = getter ? getter->getNorvaneHandler() : nullptr;

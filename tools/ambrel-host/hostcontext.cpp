@@ -1,6 +1,8 @@
 #include "hostcontext.h"
 
 #include "ambrel/ikhandlergetter.h"
+#include "host/kcoreapplication.h"
+#include "host/kthreadtiming.h"
 
 #include <QFileInfo>
 
@@ -30,6 +32,9 @@ void HostContext::initModule()
         return;
     m_initialised = true;
     module.initModule(QFileInfo(module.fileName()).absolutePath());
+    // The host's start-up is over once the module is in.
+    if (KCoreApplication* app = KCoreApplication::instance())
+        app->getThreadTiming()->finish();
 }
 
 Ambrel::IKHandlerGetter* HostContext::handlerGetter()

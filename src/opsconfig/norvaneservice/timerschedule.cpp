@@ -7,6 +7,13 @@
 
 namespace norvaneservice {
 
+namespace {
+
+// Shortens the first delay when debugging a pass (the sample host's "prerequest").
+const char kFirstDelayVariable[] = "AMBREL_NORVANE_PREREQUEST_DELAY_MS";
+
+} // namespace
+
 class TimerSchedule::Private
 {
 public:
@@ -21,6 +28,10 @@ TimerSchedule::TimerSchedule(QObject* parent)
     , d(std::make_unique<Private>())
 {
     d->timer.setSingleShot(true);
+    bool ok = false;
+    const int firstDelayMs = qEnvironmentVariableIntValue(kFirstDelayVariable, &ok);
+    if (ok && firstDelayMs >= 0)
+        d->firstDelayMs = firstDelayMs;
     connect(&d->timer, &QTimer::timeout, this, &TimerSchedule::OnTimeout);
 }
 

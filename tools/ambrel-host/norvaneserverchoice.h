@@ -1,0 +1,26 @@
+#pragma once
+
+#include "knorvanedevserver.h"
+
+#include <QString>
+
+#include <memory>
+
+class HostContext;
+
+// The Norvane service the module talks to: the address given, or a local
+// server started in process on the bundled fixtures. It becomes the domain
+// manager's address for "norvane".
+class NorvaneServerChoice
+{
+public:
+    // False, with a message, when no server could be set.
+    bool apply(HostContext& context, const QString& server);
+
+    KNorvaneDevServer* localServer() const { return m_local.get(); }
+    QString base() const { return m_base; }
+
+private:
+    std::unique_ptr<KNorvaneDevServer> m_local;
+    QString m_base;
+};
