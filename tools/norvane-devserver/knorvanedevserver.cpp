@@ -317,8 +317,9 @@ Answer KNorvaneDevServer::Private::handle(KNorvaneDevRequest& request, int refus
     request.index = nextIndex++;
     request.time = QDateTime::currentDateTimeUtc();
     request.elapsedMs = clock.elapsed();
-    const bool served =
-        request.path == QLatin1String(SingleChannelPath) || request.path == QLatin1String(MultiChannelPath);
+    const bool served = request.path == QLatin1String(SingleChannelPath) ||
+                        request.path == QLatin1String(MultiChannelPath) ||
+                        request.path == QLatin1String(PreRequestPath);
     if (request.method == "POST" && served)
         ++postCounts[request.path];
 
