@@ -106,3 +106,17 @@ void collectNorvaneClicked(const QString& code, const QString& buttonName,
 }
 
 } // namespace Ambrel
+
+namespace Ambrel {
+
+IKNorvaneService* GetNorvaneService()
+{
+    IKNorvaneHandler* handler = norvaneHandler();
+    if (!handler) {
+        warnUnreachable("Ambrel::GetNorvaneService");
+        return nullptr;
+    }
+    return handler->GetNorvaneService();
+}
+
+} // namespace Ambrel

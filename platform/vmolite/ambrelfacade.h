@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QString>
 
+class IKNorvaneService;
+
 // The suite library's facade of the module's Norvane handler, for the module's
 // own panels: each call finds the module through the host's plug-in manager
 // (the registered "ambrel" plug-in, else its installation folder; absolute
@@ -23,5 +25,9 @@ void collectNorvaneShow(const QString& code, const QMap<QString, QString>& param
                         const QString& altKey);
 void collectNorvaneClicked(const QString& code, const QString& buttonName,
                            const QMap<QString, QString>& params, const QString& altKey);
+
+// The module's newer operations service; null when the module or its handler
+// cannot be reached, or the service cannot be made.
+IKNorvaneService* GetNorvaneService();
 
 } // namespace Ambrel

@@ -421,7 +421,8 @@ Answer KNorvaneDevServer::Private::cdnRoute(KNorvaneDevRequest& request)
         return answer;
     }
     request.codes = QStringList{name};
-    return faultedAnswer({QStringLiteral("cdn/") + name}, [&](Answer* answer) { return cdnAnswer(name, answer); });
+    return faultedAnswer({QStringLiteral("cdn/") + name},
+                         [&](Answer* answer) { return cdnAnswer(name, answer); });
 }
 
 QString KNorvaneDevServer::Private::wrongQueryItem(const QString& query, const QStringList& codes)
@@ -433,8 +434,8 @@ QString KNorvaneDevServer::Private::wrongQueryItem(const QString& query, const Q
         return QStringLiteral("query platform is not 8");
     if (!items.hasQueryItem(QStringLiteral("version")))
         return QStringLiteral("query without version");
-    const QStringList named =
-        items.queryItemValue(QStringLiteral("codes"), QUrl::FullyDecoded).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList named = items.queryItemValue(QStringLiteral("codes"), QUrl::FullyDecoded)
+                                  .split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (named != codes)
         return QStringLiteral("query codes differ from channel_code");
     return QString();
