@@ -7,6 +7,9 @@
 #include <QDateTime>
 #include <QMutex>
 
+#include <cwchar>
+#include <limits>
+
 namespace {
 
 constexpr qint64 kOffsetRecheckMs = 60 * 1000;
@@ -21,19 +24,35 @@ struct LogFile
     // cached and checked again once a minute.
     int utcOffsetSecs = 0;
     qint64 offsetValidUntilMs = 0;
+    // The stamp up to its seconds, made once per second: formatting a date
+    // is most of a line's cost otherwise.
+    qint64 stampSecond = std::numeric_limits<qint64>::min();
+    QString stampPrefix;
     BufferedLineWriter writer{kFlushIntervalMs};
 };
 
-// Called under the log's mutex.
+// "yyyy-MM-ddTHH:mm:ss.zzz" in local time. Called under the log's mutex.
 QString timestamp(LogFile& log)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now >= log.offsetValidUntilMs) {
         log.utcOffsetSecs = QDateTime::currentDateTime().offsetFromUtc();
         log.offsetValidUntilMs = now + kOffsetRecheckMs;
+        log.stampSecond = std::numeric_limits<qint64>::min();
     }
-    return QDateTime::fromMSecsSinceEpoch(now, Qt::OffsetFromUTC, log.utcOffsetSecs)
-        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    const qint64 local = now + qint64(log.utcOffsetSecs) * 1000;
+    const qint64 second = local >= 0 ? local / 1000 : -((-local + 999) / 1000);
+    if (second != log.stampSecond) {
+        log.stampSecond = second;
+        log.stampPrefix =
+            QDateTime::fromSecsSinceEpoch(second, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss."));
+    }
+    const int ms = int(local - second * 1000);
+    QString stamp = log.stampPrefix;
+    stamp += QLatin1Char(char('0' + ms / 100));
+    stamp += QLatin1Char(char('0' + ms / 10 % 10));
+    stamp += QLatin1Char(char('0' + ms % 10));
+    return stamp;
 }
 
 QString filePath()
@@ -47,9 +66,31 @@ LogFile& logFile()
     return log;
 }
 
+// Wide text is UTF-32 here. Qt's own conversion goes through a codec and
+// costs more than the rest of a line; code points are copied directly.
+QString fromWide(const wchar_t* text, std::size_t length)
+{
+    if constexpr (sizeof(wchar_t) != sizeof(char32_t))
+        return QString::fromWCharArray(text, int(length));
+    QString result;
+    result.reserve(int(length));
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto code = char32_t(text[i]);
+        if (code < 0x10000) {
+            result += QChar(ushort(code));
+        } else if (code <= 0x10FFFF) {
+            result += QChar(QChar::highSurrogate(code));
+            result += QChar(QChar::lowSurrogate(code));
+        } else {
+            result += QChar(QChar::ReplacementCharacter);
+        }
+    }
+    return result;
+}
+
 QString fromWide(const wchar_t* text)
 {
-    return text ? QString::fromWCharArray(text) : QString();
+    return text ? fromWide(text, std::wcslen(text)) : QString();
 }
 
 } // namespace
@@ -78,7 +119,7 @@ QString KxLoggerLite::logFilePath()
 
 void KxLoggerLite::writeMsg(const std::wstring& level, const wchar_t* tag, const wchar_t* text)
 {
-    const QString levelText = QString::fromStdWString(level);
+    const QString levelText = fromWide(level.data(), level.size());
     const QString tagText = fromWide(tag);
     const QString lineText = fromWide(text);
     platform::testing::LogCaptureStore::instance().append(levelText, tagText, lineText);

@@ -9,6 +9,7 @@
 #include "support/ambreltest.h"
 #include "support/eventcapture.h"
 #include "support/eventloop.h"
+#include "support/logcapture.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -135,6 +136,32 @@ TEST_F(BufferedWrites, InformationLinesWaitForTheTimer)
     EXPECT_FALSE(logOnDisk().contains("first info"));
     EXPECT_TRUE(waitUntil([] { return logOnDisk().contains("first info"); },
                           timerDeadlineMs(KxLoggerLite::flushIntervalMs())));
+}
+
+TEST_F(BufferedWrites, LogLineStartsWithTheLocalTimeToTheMillisecond)
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    KxLoggerLite::writeInfo(L"ambrel", L"stamped");
+    const QByteArray text = onDisk(KxLoggerLite::logFilePath());
+    const QDateTime after = QDateTime::currentDateTime();
+    ASSERT_GE(text.size(), 24);
+    const QString stamp = QString::fromLatin1(text.left(23));
+    const QDateTime at = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    ASSERT_TRUE(at.isValid()) << text.constData();
+    EXPECT_GE(at, before.addMSecs(-1)) << stamp.toStdString();
+    EXPECT_LE(at, after.addMSecs(1)) << stamp.toStdString();
+    EXPECT_EQ(text.mid(23), QByteArray(" [info] [ambrel] stamped\n"));
+}
+
+TEST_F(BufferedWrites, LogLineKeepsEveryCharacterOfTheWideText)
+{
+    KxLoggerLite::writeMsg(L"info", L"ambrel", L"caf\u00e9 \u4e2d\u6587 \U0001F600 end");
+    const QByteArray text = onDisk(KxLoggerLite::logFilePath());
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral("[info] [ambrel] caf\u00e9 \u4e2d\u6587 \U0001F600 end\n").toUtf8()))
+        << text.constData();
+    ASSERT_EQ(capturedLog().size(), 1);
+    EXPECT_EQ(capturedLog().first().text, QStringLiteral("caf\u00e9 \u4e2d\u6587 \U0001F600 end"));
 }
 
 class UrgentLogLine : public AmbrelTest, public ::testing::WithParamInterface<const char*>
