@@ -1,7 +1,10 @@
 // Merging: 100 identical requests at once to the local server make one POST;
-// the time to the last answer against the time of one request alone.
+// the time to the last answer against the time of one request alone. Both
+// sides use the default cache setting on a fresh home and client per round
+// (made untimed), so every round goes to the server once.
 
 #include "benchratioreporter.h"
+#include "benchsupport.h"
 
 #include "knorvanedevserver.h"
 
@@ -9,6 +12,8 @@
 
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"
+#include "vmolite/kdcinfoc.h"
+#include "vmolite/kxloggerlite.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +28,9 @@ namespace {
 
 const QString kCode = QStringLiteral("AMBB02");
 constexpr int kMerged = 100;
+constexpr int kAnswersDeadlineMs = 10000;
+constexpr double kMergeGoal = 1.2;
+constexpr int kPostsGoal = 1;
 
 QJsonObject fixture()
 {
@@ -58,19 +66,33 @@ public:
         if (!domains)
             return false;
         domains->setDomainUrl(QStringLiteral("norvane"), server.url().toString());
-        client = std::make_unique<KNorvaneConfig>();
         return true;
     }
 
-    // `count` identical requests that skip the cache (so every round goes to the server);
-    // how many got the fixture. Waits for every answer, failures included.
+    // A fresh home and client: nothing cached in the settings or in memory.
+    bool freshRound()
+    {
+        client.reset();
+        // What the last round's home still holds goes out before it is removed.
+        KxLoggerLite::flush();
+        KDcInfoC::flush();
+        m_home = std::make_unique<QTemporaryDir>();
+        if (!m_home->isValid())
+            return false;
+        qputenv("AMBREL_HOME", QFile::encodeName(m_home->path()));
+        client = std::make_unique<KNorvaneConfig>();
+        server.clearRequests();
+        return true;
+    }
+
+    // `count` identical requests with the default cache setting; how many got the
+    // fixture, or -1 when not every answer came within the deadline.
     int sendAndWait(int count)
     {
         int answered = 0;
         int good = 0;
         NorVaneRequestInfo request;
         request.code = kCode;
-        request.noCache = true;
         request.needRetry = false;
         request.receiver = &m_receiver;
         request.callback = [&answered, &good](NorVaneStatus status, const QList<QJsonObject>& list) {
@@ -80,8 +102,8 @@ public:
         };
         for (int i = 0; i < count; ++i)
             client->getConfigAsync(request);
-        while (answered < count)
-            QCoreApplication::processEvents();
+        if (!bench::spinUntil([&] { return answered >= count; }, kAnswersDeadlineMs))
+            return -1;
         return good;
     }
 
@@ -90,6 +112,7 @@ public:
 
 private:
     QTemporaryDir m_fixtures;
+    std::unique_ptr<QTemporaryDir> m_home;
     QObject m_receiver;
 };
 
@@ -102,15 +125,23 @@ void BM_Merged100(benchmark::State& state)
     }
     int mostPosts = 0;
     for (auto _ : state) {
-        setup.server.clearRequests();
-        if (setup.sendAndWait(kMerged) != kMerged) {
-            state.SkipWithError("a request did not get the fixture");
+        state.PauseTiming();
+        const bool fresh = setup.freshRound();
+        state.ResumeTiming();
+        if (!fresh) {
+            state.SkipWithError("no fresh home");
+            break;
+        }
+        const int good = setup.sendAndWait(kMerged);
+        if (good != kMerged) {
+            state.SkipWithError(good < 0 ? "not every answer came within the deadline"
+                                         : "a request did not get the fixture");
             break;
         }
         mostPosts = qMax(mostPosts, setup.server.postCount());
     }
     state.counters["posts"] = mostPosts;
-    if (!state.error_occurred() && mostPosts != 1)
+    if (!state.error_occurred() && mostPosts != kPostsGoal)
         state.SkipWithError("identical requests were not merged into one POST");
 }
 BENCHMARK(BM_Merged100)->Unit(benchmark::kMicrosecond);
@@ -123,8 +154,17 @@ void BM_OneRequest(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        if (setup.sendAndWait(1) != 1) {
-            state.SkipWithError("the request did not get the fixture");
+        state.PauseTiming();
+        const bool fresh = setup.freshRound();
+        state.ResumeTiming();
+        if (!fresh) {
+            state.SkipWithError("no fresh home");
+            break;
+        }
+        const int good = setup.sendAndWait(1);
+        if (good != 1) {
+            state.SkipWithError(good < 0 ? "no answer within the deadline"
+                                         : "the request did not get the fixture");
             break;
         }
     }
@@ -146,9 +186,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printCounter("POSTs for 100 identical requests (most in any round)", "BM_Merged100", "posts");
+    reporter.printCounter("POSTs for 100 identical requests (most in any round)", "BM_Merged100", "posts",
+                          kPostsGoal);
     reporter.printRatio("100 merged requests, time to the last answer vs one request", "BM_Merged100",
-                        "BM_OneRequest", 1.2);
+                        "BM_OneRequest", kMergeGoal);
     benchmark::Shutdown();
     return 0;
 }
