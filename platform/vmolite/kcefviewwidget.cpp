@@ -136,6 +136,11 @@ void KCefViewWidget::finishLoad(int generation)
     Q_EMIT sigLoadFinished(true);
 }
 
+void KCefViewWidget::requestClose()
+{
+    onClose();
+}
+
 void KCefViewWidget::onClose()
 {
     Q_EMIT sigClose();

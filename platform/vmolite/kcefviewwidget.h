@@ -32,6 +32,9 @@ public:
     QWidget* loadingPage() const;
     bool isLoaded() const;
 
+    // What the page does when it closes its window (the page's own close).
+    void requestClose();
+
 Q_SIGNALS:
     void sigBrowserCreated(int browserId);
     void sigLoadFinished(bool ok);
