@@ -200,35 +200,35 @@ bool KNorvaneConfig::getConfigAsync(const NorVaneRequestInfo& request)
     return true;
 }
 
-bool KNorvaneConfig::_innerGetConfig(const NorVaneRequestInfo& request, Ticket ticket)
+bool KNorvaneConfig::_innerGetConfig(const NorVaneRequestInfo& request)
 {
-    if (!d->sender)
-        return false;
+    return _innerGetConfig(request, KNorvaneFiledRequest::create(request, d->pending.data()));
+}
+
+bool KNorvaneConfig::_innerGetConfig(const NorVaneRequestInfo& request, const KNorvaneFiledRequestPtr& filed)
+{
     const QString user = currentUserId();
     AMBREL_LOG(Info, "").addPair("code", request.code).addPair("where", request.source);
-
-    if (!request.noCache) {
-        QPointer<QObject> receiver = request.receiver;
-        NorVaneCallback callback = request.callback;
-        if (ticket != KNorvaneRequestPendingHandler::NoTicket) {
-            // A retry of a filed request answered from the cache still has to
-            // answer the requests that wait on it.
-            receiver = this;
-            callback = [this, request, user, ticket](NorVaneStatus status,
-                                                     const QList<QJsonObject>& objects) {
-                d->pending->dispatch(user, request, status, objects, 0, ticket);
-                answer(request, status, objects);
-            };
-        }
-        if (_tryCache(request.code, user, receiver, callback)) {
-            d->collector->addCacheHit();
-            AMBREL_LOG(Info, "from cache");
-            return true;
-        }
+    if (!d->sender) {
+        AMBREL_LOG(Warning, "no sender; request fails").addPair("code", request.code);
+        filed->finish(user, NorVaneStatus::NetworkError, {}, 0);
+        return false;
     }
 
-    if (d->pending->tryMerge(user, request, &ticket))
+    // Also a retry answered from the cache answers the requests that wait on it.
+    if (!request.noCache && _tryCache(request.code, user, this,
+                                      [filed, user](NorVaneStatus status, const QList<QJsonObject>& objects) {
+                                          filed->finish(user, status, objects, 0);
+                                      })) {
+        d->collector->addCacheHit();
+        AMBREL_LOG(Info, "from cache");
         return true;
+    }
+
+    Ticket ticket = filed->ticket();
+    if (d->pending->tryMerge(user, request, &ticket))
+        return true; // answered with the filed request it waits on
+    filed->setTicket(ticket);
 
     const QString source = request.source.isEmpty() ? QLatin1String(kDefaultSource) : request.source;
     const DeviceValues& device = deviceValues();
@@ -248,15 +248,14 @@ bool KNorvaneConfig::_innerGetConfig(const NorVaneRequestInfo& request, Ticket t
             AMBREL_LOG(Warning, "extra field would replace a field of the request; not sent")
                 .addPair("code", request.code)
                 .addPair("field", it.key());
-            d->pending->dispatch(user, request, NorVaneStatus::DataInvalidate, {}, 0, ticket);
-            answer(request, NorVaneStatus::DataInvalidate, {});
+            filed->finish(user, NorVaneStatus::DataInvalidate, {}, 0);
             return false;
         }
         body.insert(it.key(), QJsonValue::fromVariant(it.value()));
     }
 
     d->sender->post(requestUrl(request.code), QJsonDocument(body).toJson(QJsonDocument::Compact), request,
-                    ticket);
+                    filed);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ambrel/norvanerequestinfo.h"
 #include "core/ambreltestexport.h"
+#include "opsconfig/knorvanefiledrequest.h"
 #include "opsconfig/knorvanerequestpendinghandler.h"
 #include "opsconfig/norvanecacherecord.h"
 #include "opsconfig/taintitem.h"
@@ -44,10 +45,12 @@ public:
     // and no callback comes. Otherwise true and the callback comes later.
     bool getConfigAsync(const NorVaneRequestInfo& request);
 
-    // One attempt of a request: cache, merge, build and send. `ticket` is the
-    // filed request's own ticket when this is one of its retries.
-    bool _innerGetConfig(const NorVaneRequestInfo& request,
-                         Ticket ticket = KNorvaneRequestPendingHandler::NoTicket);
+    // The first attempt of a request.
+    bool _innerGetConfig(const NorVaneRequestInfo& request);
+    // One attempt of `filed`: cache, merge, build and send. Every way out but a
+    // merge into another request ends in the filed request's finish, now or
+    // when the reply comes; a merged one is answered with the request it waits on.
+    bool _innerGetConfig(const NorVaneRequestInfo& request, const KNorvaneFiledRequestPtr& filed);
 
     // True when the answer comes from the cache (queued to the callback): an
     // answer kept in memory or, on the first lookup of `code` in this process,

@@ -56,16 +56,16 @@ bool KNorvaneHttpClient::hasNetworkManager() const
 }
 
 void KNorvaneHttpClient::post(const QUrl& url, const QByteArray& body, const NorVaneRequestInfo& request,
-                              Ticket ticket)
+                              const KNorvaneFiledRequestPtr& filed)
 {
     if (!m_manager) {
-        failAtOnce(request, ticket, "no network manager");
+        failAtOnce(request, filed, "no network manager");
         return;
     }
     m_manager->prepareUrl(url);
     INetworkRequest* networkRequest = m_manager->createRequest(url, kMethodPost, QString());
     if (!networkRequest) {
-        failAtOnce(request, ticket, "no request for the address");
+        failAtOnce(request, filed, "no request for the address");
         return;
     }
     networkRequest->setHeaders({{QStringLiteral("Content-Type"), QLatin1String(kContentType)}});
@@ -76,22 +76,20 @@ void KNorvaneHttpClient::post(const QUrl& url, const QByteArray& body, const Nor
 
     // A child of the sender, so replies the manager drops at its release go with it.
     auto* reply = new KNorVaneReplySolvix(this);
-    reply->setReplyHandler(std::make_shared<KNorvaneReplyHanlder>(request, m_config.data(), ticket));
+    reply->setReplyHandler(std::make_shared<KNorvaneReplyHanlder>(request, m_config.data(), filed));
     const NetworkReplyHandle handle = m_manager->sendRequest(
         networkRequest, reply, [reply](INetworkReply* answer) { reply->onReply(answer); });
     if (handle == kNoNetworkReply) {
         delete reply;
-        failAtOnce(request, ticket, "request not sent");
+        failAtOnce(request, filed, "request not sent");
     }
 }
 
-void KNorvaneHttpClient::failAtOnce(const NorVaneRequestInfo& request, Ticket ticket, const char* reason)
+void KNorvaneHttpClient::failAtOnce(const NorVaneRequestInfo& request, const KNorvaneFiledRequestPtr& filed,
+                                    const char* reason)
 {
     AMBREL_LOG(Warning, "request failed before sending")
         .addPair("code", request.code)
         .addPair("reason", QLatin1String(reason));
-    if (m_config)
-        m_config->pendingHandler()->dispatch(currentUserId(), request, NorVaneStatus::NetworkError, {}, 0,
-                                             ticket);
-    KNorvaneConfig::answer(request, NorVaneStatus::NetworkError, {});
+    filed->finish(currentUserId(), NorVaneStatus::NetworkError, {}, 0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ambrel/norvanerequestinfo.h"
-#include "opsconfig/knorvanerequestpendinghandler.h"
+#include "opsconfig/knorvanefiledrequest.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -20,21 +20,20 @@ class KNorvaneHttpClient : public QObject
     Q_OBJECT
 
 public:
-    using Ticket = KNorvaneRequestPendingHandler::Ticket;
-
     // Loads the plug-in and makes the manager; without plug-in every request fails.
     explicit KNorvaneHttpClient(KNorvaneConfig* config);
     ~KNorvaneHttpClient() override;
 
     bool hasNetworkManager() const;
 
-    // Sends one attempt of `request`. A request that cannot be sent ends at once
-    // as a network failure, without retry.
+    // Sends `request`, one attempt of `filed`. A request that cannot be sent
+    // finishes at once as a network failure, without retry.
     void post(const QUrl& url, const QByteArray& body, const NorVaneRequestInfo& request,
-              Ticket ticket = KNorvaneRequestPendingHandler::NoTicket);
+              const KNorvaneFiledRequestPtr& filed);
 
 private:
-    void failAtOnce(const NorVaneRequestInfo& request, Ticket ticket, const char* reason);
+    static void failAtOnce(const NorVaneRequestInfo& request, const KNorvaneFiledRequestPtr& filed,
+                           const char* reason);
 
     struct ManagerRelease
     {

@@ -86,11 +86,11 @@ void writeResponse(const QString& code, qint64 respCode, const QString& msg)
 } // namespace
 
 KNorvaneReplyHanlder::KNorvaneReplyHanlder(const NorVaneRequestInfo& request, KNorvaneConfig* config,
-                                           Ticket ticket, QObject* parent)
+                                           const KNorvaneFiledRequestPtr& filed, QObject* parent)
     : QObject(parent)
     , m_request(request)
     , m_config(config)
-    , m_ticket(ticket)
+    , m_filed(filed)
 {}
 
 KNorvaneReplyHanlder::~KNorvaneReplyHanlder() = default;
@@ -116,19 +116,14 @@ void KNorvaneReplyHanlder::dataProcess(const QByteArray& body, const QString& se
     const QString now = currentUserId();
     AMBREL_LOG(Info, QStringLiteral("rqUID: %1 ; now UID %2").arg(sendUser, now));
     if (sendUser != now) {
-        if (m_config)
-            m_config->pendingHandler()->dispatch(sendUser, m_request, NorVaneStatus::DataInvalidate, {},
-                                                 elapsedMs, m_ticket);
-        answerCaller(NorVaneStatus::DataInvalidate, {});
+        m_filed->finish(sendUser, NorVaneStatus::DataInvalidate, {}, elapsedMs);
         return;
     }
 
-    qint64 maxAge = DefaultMaxAgeSeconds;
-    QList<QJsonObject> configs;
-    QList<QVariantMap> dcList;
-    QStringList listenWords;
-    QList<TaintItem> taints;
-    const bool ok = parseReplyData(m_request, elapsedMs, body, configs, maxAge, dcList, listenWords, taints);
+    KNorvaneParsedReply reply;
+    reply.maxAgeSeconds = DefaultMaxAgeSeconds;
+    const bool ok = parseReplyData(m_request, elapsedMs, body, reply);
+    qint64 maxAge = reply.maxAgeSeconds;
     // Beyond this the expiry overflows, or is a date the stored record cannot hold.
     if (maxAge > LongestMaxAgeSeconds || maxAge < -LongestMaxAgeSeconds) {
         AMBREL_LOG(Warning, "max_age_sec out of range; cut to a year")
@@ -139,26 +134,26 @@ void KNorvaneReplyHanlder::dataProcess(const QByteArray& body, const QString& se
     AMBREL_LOG(
         Info,
         QStringLiteral("%3 parser reply %1  expired %2").arg(ok ? 1 : 0).arg(maxAge).arg(m_request.code));
+    recordReply(reply, elapsedMs);
 
     // An unusable reply is not cached: it would answer later requests with an
     // empty success for as long as the default age.
     if (ok && m_config)
-        m_config->_saveCache(m_request.code, qlx::currentDateTime().addSecs(maxAge), configs, dcList,
-                             listenWords, sendUser);
+        m_config->_saveCache(m_request.code, qlx::currentDateTime().addSecs(maxAge), reply.configs,
+                             reply.dcList, reply.listenWords, sendUser);
 
-    const NorVaneStatus status = ok ? NorVaneStatus::Success : NorVaneStatus::DataInvalidate;
-    if (m_config)
-        m_config->pendingHandler()->dispatch(sendUser, m_request, status, configs, elapsedMs, m_ticket);
-    // The callback may run a nested event loop or even end the client, and with
-    // it this handler: from here on only locals are used.
+    // The answer may end the client, and with it this handler: from here on
+    // only locals are used.
     const QPointer<KNorvaneConfig> config = m_config;
-    answerCaller(status, configs);
+    const KNorvaneFiledRequestPtr filed = m_filed;
+    filed->finish(sendUser, ok ? NorVaneStatus::Success : NorVaneStatus::DataInvalidate, reply.configs,
+                  elapsedMs);
     if (!config)
         return;
-    if (!taints.isEmpty()) {
+    if (!reply.taints.isEmpty()) {
         QMetaObject::invokeMethod(
             config.data(),
-            [config, taints] {
+            [config, taints = reply.taints] {
                 if (config)
                     config->onGotTaints(taints);
             },
@@ -168,19 +163,17 @@ void KNorvaneReplyHanlder::dataProcess(const QByteArray& body, const QString& se
 }
 
 bool KNorvaneReplyHanlder::parseReplyData(const NorVaneRequestInfo& request, qint64 elapsedMs,
-                                          const QByteArray& body, QList<QJsonObject>& configs,
-                                          qint64& maxAgeSeconds, QList<QVariantMap>& dcList,
-                                          QStringList& listenWords, QList<TaintItem>& taints)
+                                          const QByteArray& body, KNorvaneParsedReply& reply)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     const QJsonObject root = document.object();
-    const qint64 code = jsonInt64(root.value(QLatin1String("code")));
-    const QString msg = root.value(QLatin1String("msg")).toString();
-    AMBREL_LOG(
-        Info,
-        QStringLiteral("%3:  code %1  mesg %2  elapse: %4").arg(code).arg(msg, request.code).arg(elapsedMs));
-    writeResponse(request.code, code, msg);
+    reply.respCode = jsonInt64(root.value(QLatin1String("code")));
+    reply.msg = root.value(QLatin1String("msg")).toString();
+    AMBREL_LOG(Info, QStringLiteral("%3:  code %1  mesg %2  elapse: %4")
+                         .arg(reply.respCode)
+                         .arg(reply.msg, request.code)
+                         .arg(elapsedMs));
 
     const QJsonValue data = root.value(QLatin1String("data"));
     if (!data.isArray()) {
@@ -191,28 +184,28 @@ bool KNorvaneReplyHanlder::parseReplyData(const NorVaneRequestInfo& request, qin
                                                       : QStringLiteral("no \"data\" array"));
         return false;
     }
+    reply.hasData = true;
 
-    QMap<QString, QString> mkByChannel;
     for (const QJsonValue& value : data.toArray()) {
         const QJsonObject item = value.toObject();
         if (item.contains(QLatin1String("max_age_sec")))
-            maxAgeSeconds = jsonInt64(item.value(QLatin1String("max_age_sec")));
+            reply.maxAgeSeconds = jsonInt64(item.value(QLatin1String("max_age_sec")));
         const QJsonValue listen = item.value(QLatin1String("listen_change"));
         if (listen.isArray()) {
             for (const QJsonValue& word : listen.toArray())
-                listenWords.append(jsonText(word));
+                reply.listenWords.append(jsonText(word));
         }
         for (const QJsonValue& taintValue : item.value(QLatin1String("taints")).toArray()) {
             if (!taintValue.isObject())
                 continue;
             const QJsonObject taint = taintValue.toObject();
             const QString channel = jsonText(taint.value(QLatin1String("channel_code")));
-            taints.append(TaintItem{channel.compare(request.code, Qt::CaseInsensitive) == 0, channel,
-                                    jsonInt64(taint.value(QLatin1String("version")))});
+            reply.taints.append(TaintItem{channel.compare(request.code, Qt::CaseInsensitive) == 0, channel,
+                                          jsonInt64(taint.value(QLatin1String("version")))});
         }
         const QString channelCode = jsonText(item.value(QLatin1String("channel_code")));
         const QString mkKey = jsonText(item.value(QLatin1String("mk_key")));
-        mkByChannel.insert(channelCode, mkKey);
+        reply.mkByChannel.insert(channelCode, mkKey);
 
         const QJsonArray material =
             item.value(QLatin1String("config")).toObject().value(QLatin1String("material")).toArray();
@@ -225,9 +218,9 @@ bool KNorvaneReplyHanlder::parseReplyData(const NorVaneRequestInfo& request, qin
         element.insert(QLatin1String("rawDataItem"), item);
         element.insert(QLatin1String("rec_id"), jsonText(element.value(QLatin1String("rec_id"))));
         element.insert(QLatin1String("rec_sign"), jsonText(element.value(QLatin1String("rec_sign"))));
-        configs.append(element);
+        reply.configs.append(element);
 
-        dcList.append(
+        reply.dcList.append(
             QVariantMap{{QStringLiteral("channel_code"), channelCode},
                         {QStringLiteral("activity_id"), decimal(item.value(QLatin1String("id")))},
                         {QStringLiteral("activity_name"), jsonText(item.value(QLatin1String("name")))},
@@ -237,15 +230,19 @@ bool KNorvaneReplyHanlder::parseReplyData(const NorVaneRequestInfo& request, qin
                         {QStringLiteral("package_id"), decimal(item.value(QLatin1String("package_id")))},
                         {QStringLiteral("mk_key"), mkKey}});
     }
-
-    int events = 0;
-    for (auto it = mkByChannel.cbegin(); it != mkByChannel.cend() && events < MaxResultEvents;
-         ++it, ++events) {
-        if (!m_config)
-            break;
-        m_config->collector()->postRequestResult(request.code, elapsedMs, QString::number(code), it.value());
-    }
     return true;
+}
+
+void KNorvaneReplyHanlder::recordReply(const KNorvaneParsedReply& reply, qint64 elapsedMs) const
+{
+    writeResponse(m_request.code, reply.respCode, reply.msg);
+    if (!m_config)
+        return;
+    int events = 0;
+    for (auto it = reply.mkByChannel.cbegin(); it != reply.mkByChannel.cend() && events < MaxResultEvents;
+         ++it, ++events)
+        m_config->collector()->postRequestResult(m_request.code, elapsedMs, QString::number(reply.respCode),
+                                                 it.value());
 }
 
 void KNorvaneReplyHanlder::errorProcess(const QString& sendUser, qint64 elapsedMs, int error, int http,
@@ -264,23 +261,10 @@ void KNorvaneReplyHanlder::errorProcess(const QString& sendUser, qint64 elapsedM
         const int delayMs = delaySeconds != -1 ? delaySeconds * 1000 : retryDelayMs();
         AMBREL_LOG(Info, QStringLiteral("retry after %1 ms").arg(delayMs)).addPair("code", m_request.code);
         KNorvaneConfig* config = m_config.data();
-        const Ticket ticket = m_ticket;
         // The retry goes through the cache and merge steps again; it dies with the client.
         QTimer::singleShot(delayMs, config,
-                           [config, next, ticket] { config->_innerGetConfig(next, ticket); });
+                           [config, next, filed = m_filed] { config->_innerGetConfig(next, filed); });
         return;
     }
-
-    if (m_config)
-        m_config->pendingHandler()->dispatch(sendUser, m_request, NorVaneStatus::NetworkError, {}, elapsedMs,
-                                             m_ticket);
-    answerCaller(NorVaneStatus::NetworkError, {});
-}
-
-void KNorvaneReplyHanlder::answerCaller(NorVaneStatus status, const QList<QJsonObject>& objects)
-{
-    // A copy: a callback that ends the client ends this handler too, and must
-    // not destroy the function that is running.
-    const NorVaneRequestInfo request = m_request;
-    KNorvaneConfig::answer(request, status, objects);
+    m_filed->finish(sendUser, NorVaneStatus::NetworkError, {}, elapsedMs);
 }

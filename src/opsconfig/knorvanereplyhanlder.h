@@ -2,12 +2,13 @@
 
 #include "ambrel/norvanerequestinfo.h"
 #include "core/ambreltestexport.h"
-#include "opsconfig/knorvanerequestpendinghandler.h"
+#include "opsconfig/knorvanefiledrequest.h"
 #include "opsconfig/taintitem.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,16 +17,28 @@
 
 class KNorvaneConfig;
 
-// Turns the answer to one request into the caller's answer: parses and caches
-// a reply, or retries a failed attempt and finally reports the failure; in
-// every case the requests merged into it are answered too.
+// What a reply's body says, before anything is recorded or answered.
+struct KNorvaneParsedReply
+{
+    qint64 respCode = 0; // the body's "code"
+    QString msg;
+    bool hasData = false; // the body has a "data" array
+    QList<QJsonObject> configs;
+    qint64 maxAgeSeconds = 0; // as the reply gave it; the default when none did
+    QList<QVariantMap> dcList;
+    QStringList listenWords;
+    QList<TaintItem> taints;
+    QMap<QString, QString> mkByChannel; // "mk_key" by "channel_code"
+};
+
+// Turns the answer to one attempt of a request into the request's end: parses
+// and caches a reply, or retries a failed attempt and finally reports the
+// failure. Every end goes through the filed request's finish.
 class AMBREL_TEST_EXPORT KNorvaneReplyHanlder : public QObject
 {
     Q_OBJECT
 
 public:
-    using Ticket = KNorvaneRequestPendingHandler::Ticket;
-
     // A request is tried at most this many times more after its first attempt.
     static constexpr int MaxRetries = 3;
     // Retry delay when the service gives none, in ms.
@@ -37,18 +50,18 @@ public:
     // At most this many request-result events per reply.
     static constexpr int MaxResultEvents = 21;
 
-    KNorvaneReplyHanlder(const NorVaneRequestInfo& request, KNorvaneConfig* config, Ticket ticket,
-                         QObject* parent = nullptr);
+    // `request` is this attempt of `filed`.
+    KNorvaneReplyHanlder(const NorVaneRequestInfo& request, KNorvaneConfig* config,
+                         const KNorvaneFiledRequestPtr& filed, QObject* parent = nullptr);
     ~KNorvaneReplyHanlder() override;
 
     void dataProcess(const QByteArray& body, const QString& sendUser, qint64 elapsedMs);
     // delaySeconds -1: the default delay.
     void errorProcess(const QString& sendUser, qint64 elapsedMs, int error, int http, int delaySeconds);
 
-    // False when the body has no "data" array (the outputs then stay empty).
-    bool parseReplyData(const NorVaneRequestInfo& request, qint64 elapsedMs, const QByteArray& body,
-                        QList<QJsonObject>& configs, qint64& maxAgeSeconds, QList<QVariantMap>& dcList,
-                        QStringList& listenWords, QList<TaintItem>& taints);
+    // Parses only: false when the body has no "data" array (the lists then stay empty).
+    static bool parseReplyData(const NorVaneRequestInfo& request, qint64 elapsedMs, const QByteArray& body,
+                               KNorvaneParsedReply& reply);
 
     // The delay of a retry without "Retry-After": DefaultRetryDelayMs, unless a
     // test set one, or the environment variable AMBREL_NORVANE_RETRY_DELAY_MS
@@ -58,10 +71,11 @@ public:
     static void setRetryDelayMs(int ms);
 
 private:
-    // The caller's answer; nothing of this handler may be used after it.
-    void answerCaller(NorVaneStatus status, const QList<QJsonObject>& objects);
+    // The diagnostic "response" of the code's settings group and the
+    // request-result events of a parsed reply.
+    void recordReply(const KNorvaneParsedReply& reply, qint64 elapsedMs) const;
 
     NorVaneRequestInfo m_request;
     QPointer<KNorvaneConfig> m_config;
-    Ticket m_ticket;
+    KNorvaneFiledRequestPtr m_filed;
 };
