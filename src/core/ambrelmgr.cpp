@@ -87,6 +87,7 @@ public:
     QString resPath;
     QPointer<KSkin> skin;
     QMetaObject::Connection skinConnection;
+    QPointer<QTranslator> translator; // installed; a child
     // Children of the manager, made on first use.
     KPrivilegeTextMgr* textMgr = nullptr;
     KPrivilegeIconMgr* iconMgr = nullptr;
@@ -180,14 +181,22 @@ KSkin* AmbrelMgr::initSkin()
 
 void AmbrelMgr::initTranslator()
 {
+    // A later init replaces the translation (the language may have changed)
+    // instead of stacking a second one.
+    if (d->translator) {
+        QCoreApplication::removeTranslator(d->translator);
+        delete d->translator.data();
+    }
     const QString file =
         packFile(QStringLiteral("mui/%1/%2").arg(qlx::i18n::language(1, true), QLatin1String(kModuleName)));
     if (file.isEmpty())
         return;
     auto translator = std::make_unique<QTranslator>(this);
     // Null directory, delimiters and suffix: the default search (".qm") applies.
-    if (translator->load(file, QString(), QString(), QString()))
-        QCoreApplication::installTranslator(translator.release());
+    if (!translator->load(file, QString(), QString(), QString()))
+        return;
+    d->translator = translator.release();
+    QCoreApplication::installTranslator(d->translator);
 }
 
 QString AmbrelMgr::resourceFile() const

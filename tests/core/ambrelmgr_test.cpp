@@ -79,6 +79,24 @@ TEST_F(AmbrelMgrStartup, TranslationOfTheCurrentLanguageIsInstalled)
               QStringLiteral("\u8fd0\u8425\u5185\u5bb9"));
 }
 
+TEST_F(AmbrelMgrStartup, SecondInitReplacesTheTranslationInsteadOfAddingOne)
+{
+    platform::testing::setLanguage(QStringLiteral("zh_CN"));
+    AmbrelMgr* mgr = AmbrelMgr::instance();
+    mgr->init(QString());
+    mgr->init(QString());
+    EXPECT_EQ(mgr->findChildren<QTranslator*>().size(), 1);
+    EXPECT_EQ(QCoreApplication::translate("AmbrelMgr", "Operation content"),
+              QStringLiteral("\u8fd0\u8425\u5185\u5bb9"));
+
+    // A language without translation leaves none of the old one behind.
+    platform::testing::setLanguage(QStringLiteral("fr_FR"));
+    mgr->init(QString());
+    EXPECT_TRUE(mgr->findChildren<QTranslator*>().isEmpty());
+    EXPECT_EQ(QCoreApplication::translate("AmbrelMgr", "Operation content"),
+              QStringLiteral("Operation content"));
+}
+
 TEST_F(AmbrelMgrStartup, MissingTranslationIsDiscardedSilently)
 {
     platform::testing::setLanguage(QStringLiteral("fr_FR"));

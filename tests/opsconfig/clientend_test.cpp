@@ -91,7 +91,7 @@ TEST_P(FirstCaller, KeepsItsRunningAnswerAlive)
     EXPECT_EQ(got, GetParam().status);
     EXPECT_EQ(m_client, nullptr);
     EXPECT_TRUE(g_captureAliveAfterEnd) << "the running callback was destroyed with the client";
-    processEventsFor(100);
+    drainPostedEvents();
     EXPECT_EQ(g_calls, 1);
     EXPECT_TRUE(waiter.answers.isEmpty()) << "answered by an ended client";
 }
@@ -126,7 +126,7 @@ TEST_F(ClientEndedInACallback, MergedRequestsCallbackEndsTheClientSafely)
     ASSERT_TRUE(send(later));
     ASSERT_TRUE(waitUntil([] { return g_calls == 1; }));
     EXPECT_EQ(m_client, nullptr);
-    processEventsFor(100);
+    drainPostedEvents();
     ASSERT_EQ(first.answers.size(), 1);
     EXPECT_EQ(first.answers.first().status, NorVaneStatus::Success);
     EXPECT_TRUE(after.answers.isEmpty()) << "answered by an ended client";

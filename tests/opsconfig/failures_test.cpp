@@ -2,7 +2,10 @@
 
 #include "opsconfigtest.h"
 
+#include "opsconfig/knorvanefiledrequest.h"
+#include "opsconfig/knorvanehttpclient.h"
 #include "opsconfig/knorvanereplyhanlder.h"
+#include "opsconfig/knorvanereplysolvix.h"
 #include "support/eventloop.h"
 #include "support/logcapture.h"
 
@@ -93,7 +96,9 @@ TEST_P(HttpErrors, AreRetriedThreeTimesThenNetworkError)
     EXPECT_TRUE(logHasLine(QStringLiteral("[KNorvaneReplyHanlder::errorProcess] trycount 3 error %1 http %2 ")
                                .arg(NetworkHttpError)
                                .arg(GetParam().status)));
-    processEventsFor(3 * kShortRetryDelayMs);
+    // The last failure planned no retry: nothing more is sent or answered.
+    EXPECT_EQ(retryDelays().size(), 3);
+    drainPostedEvents();
     EXPECT_EQ(recorder.answers.size(), 1);
     EXPECT_EQ(m_server.postCount(), 4);
 }
@@ -105,7 +110,9 @@ TEST_P(HttpErrors, WithoutRetryTheFirstFailureIsTheAnswer)
     ASSERT_TRUE(send(request(recorder, false)));
     ASSERT_TRUE(waitForAnswers(recorder, 1));
     EXPECT_EQ(recorder.answers.first().status, NorVaneStatus::NetworkError);
-    processEventsFor(3 * kShortRetryDelayMs);
+    EXPECT_TRUE(retryDelays().isEmpty());
+    drainPostedEvents();
+    EXPECT_EQ(recorder.answers.size(), 1);
     EXPECT_EQ(m_server.postCount(), 1);
     EXPECT_EQ(errorEvents().size(), 1);
 }
@@ -186,13 +193,13 @@ TEST_F(RequestFailures, HugeRetryAfterIsCutToOneDayNotWrappedIntoAnImmediateRetr
     ASSERT_TRUE(send(request(recorder, true)));
     ASSERT_TRUE(waitUntil([&] { return !retryDelays().isEmpty(); }));
     EXPECT_EQ(retryDelays(), QStringList{QStringLiteral("86400000")});
-    processEventsFor(3 * kShortRetryDelayMs);
+    drainPostedEvents();
     EXPECT_EQ(m_server.postCount(), 1);
     EXPECT_TRUE(recorder.answers.isEmpty());
 
     // The pending retry dies with the client, without a call.
     m_client.reset();
-    processEventsFor(20);
+    drainPostedEvents();
     EXPECT_TRUE(recorder.answers.isEmpty());
 }
 
@@ -310,6 +317,67 @@ TEST_F(RequestFailures, ReceiverGoneBeforeTheReplyGetsNoCallButTheAnswerIsKept)
     ASSERT_TRUE(waitForAnswers(later, 1));
     EXPECT_EQ(later.answers.first().status, NorVaneStatus::Success);
     EXPECT_EQ(m_server.postCount(), 1) << "the answer of a vanished receiver was not cached";
+}
+
+// The plug-in may end an attempt without any reply object: a transport
+// failure of that attempt, retried as any other.
+struct MissingReplyCase
+{
+    const char* name;
+    bool needRetry;
+    NorVaneStatus status;
+    int posts;
+};
+
+void PrintTo(const MissingReplyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MissingReplyObject : public RequestFailures, public ::testing::WithParamInterface<MissingReplyCase>
+{
+};
+
+TEST_P(MissingReplyObject, EndsTheAttemptAsATransportFailure)
+{
+    const MissingReplyCase& c = GetParam();
+    AnswerRecorder recorder;
+    const NorVaneRequestInfo info = request(recorder, c.needRetry);
+    QPointer<KNorVaneReplySolvix> reply = new KNorVaneReplySolvix; // ends itself
+    reply->setReplyHandler(std::make_shared<KNorvaneReplyHanlder>(
+        info, m_client.get(), KNorvaneFiledRequest::create(info, m_client->pendingHandler())));
+    reply->onReply(nullptr);
+
+    ASSERT_TRUE(waitForAnswers(recorder, 1));
+    EXPECT_EQ(recorder.answers.first().status, c.status);
+    ASSERT_EQ(errorEvents().size(), 1);
+    EXPECT_EQ(fieldValue(errorEvents().first(), QStringLiteral("result")),
+              QString::number(NetworkTransportError));
+    EXPECT_EQ(fieldValue(errorEvents().first(), QStringLiteral("respcode")), QStringLiteral("0"));
+    drainPostedEvents();
+    EXPECT_EQ(recorder.answers.size(), 1);
+    EXPECT_EQ(m_server.postCount(), c.posts);
+    EXPECT_TRUE(reply.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Retries, MissingReplyObject,
+    ::testing::Values(MissingReplyCase{"Retried", true, NorVaneStatus::Success, 1},
+                      MissingReplyCase{"NotRetried", false, NorVaneStatus::NetworkError, 0}),
+    [](const ::testing::TestParamInfo<MissingReplyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RequestFailures, RequestsAfterTheSenderWentAreAnsweredAsFailures)
+{
+    AnswerRecorder recorder;
+    ASSERT_TRUE(send(request(recorder, true)));
+    ASSERT_TRUE(send(request(recorder, true))); // merged into the first
+    delete m_client->httpClient();
+    ASSERT_TRUE(waitForAnswers(recorder, 2));
+    drainPostedEvents();
+    ASSERT_EQ(recorder.answers.size(), 2);
+    EXPECT_EQ(recorder.answers.at(0).status, NorVaneStatus::NetworkError);
+    EXPECT_EQ(recorder.answers.at(1).status, NorVaneStatus::NetworkError);
+    EXPECT_EQ(m_server.postCount(), 0);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ TEST_F(NorvaneHandlerRoad, RequestThroughTheHandlerIsAnsweredByTheManagersClient
                                        true);
     EXPECT_FALSE(handler()->getNorVaneConfigAsyncV2(recorder.request(QStringLiteral("AMBH01"))));
     platform::testing::clearEditionValues();
-    processEventsFor(50);
+    drainPostedEvents();
     EXPECT_EQ(recorder.answers.size(), 1);
 }
 

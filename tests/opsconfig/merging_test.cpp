@@ -49,7 +49,7 @@ TEST_F(RequestMerging, IdenticalConcurrentRequestsShareOnePost)
         ASSERT_TRUE(send(info));
     }
     ASSERT_TRUE(waitUntil([&] { return order.size() == kRequests; }));
-    processEventsFor(50);
+    drainPostedEvents();
 
     EXPECT_EQ(m_server.postCount(), 1);
     EXPECT_EQ(order, (QList<int>{0, 1, 2, 3, 4}));
@@ -133,7 +133,7 @@ TEST_P(DifferentRequests, FastSuccessOfTheOtherDoesNotAnswerTheWaiters)
     EXPECT_EQ(b.answers.first().status, NorVaneStatus::Success);
     ASSERT_TRUE(waitForAnswers(a, 1));
     ASSERT_TRUE(waitForAnswers(w, 1));
-    processEventsFor(50);
+    drainPostedEvents();
     EXPECT_EQ(a.answers.first().status, NorVaneStatus::NetworkError);
     ASSERT_EQ(w.answers.size(), 1);
     EXPECT_EQ(w.answers.first().status, NorVaneStatus::NetworkError)
@@ -155,7 +155,7 @@ TEST_P(DifferentRequests, FastFailureOfTheOtherDoesNotAnswerTheWaiters)
 
     ASSERT_TRUE(waitForAnswers(b, 1));
     EXPECT_EQ(b.answers.first().status, NorVaneStatus::NetworkError);
-    processEventsFor(20);
+    drainPostedEvents();
     EXPECT_TRUE(w.answers.isEmpty()) << "the waiter got the other request's failure";
     ASSERT_TRUE(waitForAnswers(w, 1));
     ASSERT_TRUE(waitForAnswers(a, 1));
@@ -203,7 +203,7 @@ TEST_F(RequestMerging, NestedLoopInAWaitersCallbackStrandsNoNewRequest)
 
     for (AnswerRecorder* r : {&first, &second, &last, &late, &lateWaiter})
         ASSERT_TRUE(waitForAnswers(*r, 1));
-    processEventsFor(50);
+    drainPostedEvents();
     for (AnswerRecorder* r : {&first, &second, &last, &late, &lateWaiter}) {
         ASSERT_EQ(r->answers.size(), 1);
         EXPECT_EQ(r->answers.first().status, NorVaneStatus::Success);

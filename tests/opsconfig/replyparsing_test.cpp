@@ -228,7 +228,7 @@ TEST_F(ReplyParsing, TaintOfAnotherChannelMakesItsCachedAnswerStale)
                                             {QStringLiteral("version"), 4}}});
     writeFixture(kCode, withTaint);
     ASSERT_EQ(fetch(kCode).status, NorVaneStatus::Success);
-    processEventsFor(20); // the notice is handled on a later turn
+    drainPostedEvents(); // the notice is handled on a later turn
 
     ASSERT_EQ(fetch(QStringLiteral("AMBR02")).status, NorVaneStatus::Success);
     EXPECT_EQ(m_server.postCount(), 3);

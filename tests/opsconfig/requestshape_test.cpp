@@ -147,7 +147,7 @@ TEST_F(RequestShape, ForbiddenExtraFieldIsAnsweredInvalidAndNothingIsSent)
         ASSERT_TRUE(send(request));
     }
     ASSERT_TRUE(waitForAnswers(recorder, 2 * bodyKeys.size()));
-    processEventsFor(50);
+    drainPostedEvents();
     EXPECT_EQ(recorder.answers.size(), 2 * bodyKeys.size());
     for (const ReceivedAnswer& answer : recorder.answers) {
         EXPECT_EQ(answer.status, NorVaneStatus::DataInvalidate);
@@ -163,7 +163,7 @@ TEST_F(RequestShape, EditionWithoutOperationsContentRefusesWithoutCallback)
                                        true);
     AnswerRecorder recorder;
     EXPECT_FALSE(send(recorder.request(QStringLiteral("AMBA01"))));
-    processEventsFor(200);
+    drainPostedEvents();
     EXPECT_TRUE(recorder.answers.isEmpty());
     EXPECT_EQ(m_server.postCount(), 0);
 
@@ -203,8 +203,10 @@ TEST_F(RequestShape, WithoutNetworkPluginEveryRequestEndsAsNetworkError)
     ASSERT_TRUE(waitForAnswers(recorder, 2));
     EXPECT_EQ(recorder.answers.at(0).status, NorVaneStatus::NetworkError);
     EXPECT_EQ(recorder.answers.at(1).status, NorVaneStatus::NetworkError);
-    processEventsFor(3 * kShortRetryDelayMs);
-    EXPECT_EQ(recorder.answers.size(), 2) << "retried although nothing can be sent";
+    drainPostedEvents();
+    EXPECT_EQ(recorder.answers.size(), 2);
+    EXPECT_TRUE(logMessages(QStringLiteral("KNorvaneReplyHanlder::errorProcess")).isEmpty())
+        << "retried although nothing can be sent";
     EXPECT_EQ(m_server.postCount(), 0);
 }
 
@@ -216,7 +218,12 @@ TEST_F(RequestShape, RequestWithoutReceiverIsSentButAnswersNobody)
     request.callback = [&called](NorVaneStatus, const QList<QJsonObject>&) { called = true; };
     ASSERT_TRUE(send(request));
     ASSERT_TRUE(waitForPosts(1));
-    processEventsFor(100);
+    ASSERT_TRUE(waitUntil([this] {
+        return logMessages(QStringLiteral("KNorvaneReplyHanlder::dataProcess"))
+                   .filter(QStringLiteral("parser reply"))
+                   .size() == 1;
+    })) << "the reply was not handled";
+    drainPostedEvents();
     EXPECT_FALSE(called);
 }
 

@@ -38,4 +38,16 @@ void processEventsFor(int ms)
     loop.exec();
 }
 
+void drainPostedEvents()
+{
+    // Each round delivers what the previous one posted; a chain of queued calls
+    // longer than this is a loop, not a test's fixture.
+    constexpr int kRounds = 16;
+    for (int round = 0; round < kRounds; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
 } // namespace testsupport

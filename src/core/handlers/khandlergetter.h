@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ambrel/ikhandlergetter.h"
+#include "core/ambreltestexport.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,7 +13,7 @@ class KPromotionHandler;
 
 // The host's getter of the four handlers; each is made on first request with
 // the getter as Qt parent.
-class KHandlerGetter : public QObject, public Ambrel::IKHandlerGetter
+class AMBREL_TEST_EXPORT KHandlerGetter : public QObject, public Ambrel::IKHandlerGetter
 {
     Q_OBJECT
 
