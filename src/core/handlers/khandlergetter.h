@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/ikhandlergetter.h"
-#include "core/ambreltestexport.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,7 +12,7 @@ class KPromotionHandler;
 
 // The host's getter of the four handlers; each is made on first request with
 // the getter as Qt parent.
-class AMBREL_TEST_EXPORT KHandlerGetter : public QObject, public Ambrel::IKHandlerGetter
+class KHandlerGetter : public QObject, public Ambrel::IKHandlerGetter
 {
     Q_OBJECT
 
