@@ -186,8 +186,20 @@ void HttpTransfer::onReplyFinished()
     if (!take(m_reply->readAll()))
         return;
     const int status = statusOf(*m_reply);
-    const int error = errorOf(*m_reply, status);
-    TransferResult result = snapshot(error, detailOf(*m_reply, error, status));
+    int error = errorOf(*m_reply, status);
+    QString detail = detailOf(*m_reply, error, status);
+    // Qt can end a reply whose connection closed mid-body without an error; a
+    // body shorter than announced is no answer (nor a complete file). HEAD,
+    // 204 and 304 have no body whatever their Content-Length says.
+    bool known = false;
+    const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    if (error == NetworkNoError && known && m_received < announced &&
+        m_setup.operation != QNetworkAccessManager::HeadOperation && status != 204 && status != 304 &&
+        m_reply->rawHeader(QByteArrayLiteral("Content-Encoding")).isEmpty()) {
+        error = NetworkTransportError;
+        detail = QStringLiteral("body ended after %1 of %2 bytes").arg(m_received).arg(announced);
+    }
+    TransferResult result = snapshot(error, detail);
     // Taken before the file is committed: a download the deadline ended leaves no file.
     if (!claimEnd()) {
         abandon();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace solvixtest;
 using testsupport::LoopbackResponse;
@@ -106,7 +107,8 @@ TEST_F(NetworkDownloadTest, FailedDownloadLeavesNoFile)
         EXPECT_EQ(end.calls, 1);
         EXPECT_EQ(end.error, c.error);
         EXPECT_EQ(end.filePath, file);
-        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_FALSE(QFile::exists(file)) << "status " << end.httpStatus << " size " << QFileInfo(file).size()
+                                          << " requests " << server.requests().size();
         EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(", ").toStdString();
     }
 }
