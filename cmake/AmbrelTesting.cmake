@@ -10,6 +10,6 @@ function(ambrel_add_gtest name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120
+    PROPERTIES TIMEOUT 120 LABELS ${name}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;AMBREL_TEST_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()

@@ -2,12 +2,24 @@
 # Sets up, builds and runs the whole test suite headless. Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${AMBREL_BUILD_DIR:-$root/build}
+# AMBREL_SANITIZE=address,undefined builds with sanitizers, in a build folder of its own;
+# e.g. AMBREL_SANITIZE=address,undefined scripts/test.sh -L 'test_platform|test_webbridge'
+sanitize=${AMBREL_SANITIZE:-}
+if [ -n "$sanitize" ]; then
+    build=${AMBREL_BUILD_DIR:-$root/build-sanitize}
+else
+    build=${AMBREL_BUILD_DIR:-$root/build}
+fi
 jobs=${AMBREL_JOBS:-$(nproc)}
 
 "$root/scripts/setup-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DAMBREL_SANITIZE=$sanitize"
 cmake --build "$build" --parallel "$jobs"
 export QT_QPA_PLATFORM=offscreen
+if [ -n "$sanitize" ]; then
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0}
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+fi
 cd "$build"
 ctest --output-on-failure --parallel "$jobs" --timeout 180 "$@"

@@ -3,6 +3,7 @@
 #include "host/kdomainmgr.h"
 #include "host/kthreadtiming.h"
 #include "qlx/kapptranslators.h"
+#include "host/kjscore.h"
 #include "rimdol/kaccountsdkproxy.h"
 #include "testing/platformstore.h"
 
@@ -17,6 +18,7 @@ public:
     QPointer<KDomainMgr> domainMgr;
     QPointer<KThreadTiming> threadTiming;
     QPointer<qlx::KAppTranslators> translators;
+    KJsCore jsCore;
 };
 
 KCoreApplication::KCoreApplication(int& argc, char** argv)
@@ -65,4 +67,9 @@ qlx::KAppTranslators* KCoreApplication::translator()
     if (!d->translators)
         d->translators = new qlx::KAppTranslators(this);
     return d->translators;
+}
+
+KJsCore* KCoreApplication::getJsCore()
+{
+    return &d->jsCore;
 }

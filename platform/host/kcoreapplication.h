@@ -9,6 +9,7 @@ class KThreadTiming;
 namespace qlx {
 class KAppTranslators;
 }
+class KJsCore;
 namespace rimdol {
 class KAccountSdkProxy;
 }
@@ -32,6 +33,8 @@ public:
     KThreadTiming* getThreadTiming();
     // The application's translation set; null when a test switches it off.
     qlx::KAppTranslators* translator();
+    // The embedded browser's JavaScript core, made with the application.
+    KJsCore* getJsCore();
 
 private:
     class Private;

@@ -3,6 +3,7 @@
 #include "core/ambrelmgr.h"
 #include "core/handlers/khandlergetter.h"
 #include "oppanel/tessaromgr.h"
+#include "webbridge/kjobjnorvane.h"
 
 // Entry points of the module. Loading the library starts nothing; the work
 // begins with the first call.
@@ -28,7 +29,7 @@ oppanel::IAppOperationPanelMgr* GetAppOperationPanelMgr()
 
 JsApiObjFactory GetExtensionJsApiObj()
 {
-    return nullptr;
+    return &KJObjNorVane::factory;
 }
 
 } // extern "C"

@@ -1,0 +1,86 @@
+#include "support/ambreltest.h"
+
+#include <QFile>
+#include <QProcess>
+
+using namespace testsupport;
+
+namespace {
+
+class SampleHostJs : public AmbrelTest
+{
+protected:
+    // Plays `script` with the built sample host; answers its exit code and standard output.
+    int play(const QByteArray& script, const QStringList& options, QStringList* lines)
+    {
+        const QString path = homePath() + QStringLiteral("/script.json");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
+            return -1;
+        file.close();
+        QProcess host;
+        host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
+                   QStringList{QStringLiteral("--home"), homePath(), QStringLiteral("js"), path} + options);
+        if (!host.waitForFinished(60000))
+            return -1;
+        *lines = QString::fromUtf8(host.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+    }
+};
+
+TEST_F(SampleHostJs, PlaysPagesCallsAndTheirPageFunctions)
+{
+    const QByteArray script = R"({"calls": [
+        {"method": "addEventListener", "args": ["evt", {"$fn": "one"}]},
+        {"page": 2, "method": "addEventListener", "args": ["evt", {"$fn": "two"}]},
+        {"page": 2, "method": "dispatchEvent", "args": ["evt", false, 1, null, {"k": "v"}]},
+        {"method": "dispatchEvent", "args": ["evt"]},
+        {"method": "get", "args": [{"adCode": "a"}, {"$fn": "answer"}]},
+        {"method": "noSuchMember"}
+    ]})";
+    QStringList lines;
+    ASSERT_EQ(play(script, {}, &lines), 0) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines, (QStringList{
+                         R"({"call": 0, "method": "addEventListener", "hr": "0x00000000"})",
+                         R"({"call": 1, "method": "addEventListener", "hr": "0x00000000"})",
+                         R"({"function": "one", "args": [1, null, {"k": "v"}]})",
+                         R"({"function": "two", "args": [1, null, {"k": "v"}]})",
+                         R"({"call": 2, "method": "dispatchEvent", "hr": "0x00000000"})",
+                         R"({"function": "one", "args": []})",
+                         R"({"call": 3, "method": "dispatchEvent", "hr": "0x00000000"})",
+                         R"({"call": 4, "method": "get", "hr": "0x80004005", "error": "not available"})",
+                         R"({"call": 5, "method": "noSuchMember", "hr": "0x80004005"})",
+                     }));
+}
+
+TEST_F(SampleHostJs, MembersComeFirstInRegistrationOrder)
+{
+    QStringList lines;
+    ASSERT_EQ(play(R"({"calls": []})", {QStringLiteral("--members")}, &lines), 0);
+    ASSERT_EQ(lines.size(), 13);
+    EXPECT_EQ(lines.first(), QStringLiteral(R"({"member": "get", "result": 13, "params": [[12, 2, null]]})"));
+    EXPECT_EQ(lines.at(6), QStringLiteral(R"({"member": "getInsufficientNorVaneConfig", "result": 13, )"
+                                          R"("params": [[12, 2, null], [12, 2, null]]})"));
+    EXPECT_EQ(lines.at(11),
+              QStringLiteral(R"({"member": "dispatchEvent", "result": 0, "params": )"
+                             R"([[8, 0, "eventName"], [11, 1, "isInsidePlugin"], [12, 2, null]]})"));
+    EXPECT_EQ(lines.last(), QStringLiteral(R"({"member": "getAllEventInfo", "result": 27, "params": []})"));
+}
+
+TEST_F(SampleHostJs, AMalformedScriptExitsWithTwoAndPlaysNothing)
+{
+    const QByteArray scripts[] = {
+        "not json",
+        R"({"calls": {}})",
+        R"({"calls": [{"args": []}]})",
+        R"({"calls": [{"method": "dispatchEvent", "args": ["e"]}, {"method": "x", "page": "one"}]})",
+        R"({"calls": [{"method": "x", "args": "e"}]})",
+    };
+    for (const QByteArray& script : scripts) {
+        QStringList lines;
+        EXPECT_EQ(play(script, {}, &lines), 2) << script.constData();
+        EXPECT_TRUE(lines.isEmpty()) << script.constData();
+    }
+}
+
+} // namespace
