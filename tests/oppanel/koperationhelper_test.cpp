@@ -1,13 +1,22 @@
 #include "oppanel/joinreportlist.h"
 #include "oppanel/koperationhelper.h"
 
+#include "ambrel/operationbuttonconfig.h"
+#include "ambrel/tipinfo.h"
+#include "ambrel/tipresult.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QSet>
+
+#include <algorithm>
 
 #include <functional>
 
 namespace {
+
+using namespace oppanel;
 
 template <typename Key, typename Value> struct LookupCase
 {
@@ -15,74 +24,98 @@ template <typename Key, typename Value> struct LookupCase
     Value expected;
 };
 
-TEST(KOperationHelperTables, TipType)
+// The type names of a tip configuration, and the tip types they stand for.
+TEST(KOperationHelperTables, TipTypeNamesGiveTheTipTypes)
 {
-    const LookupCase<const char*, int> cases[] = {{"toast", 0},  {"dialog", 1},    {"widget", 2},
-                                                  {"popup", 3},  {"text_link", 4}, {"", -1},
-                                                  {"Toast", -1}, {"textlink", -1}, {" toast", -1}};
+    const struct
+    {
+        const char* name;
+        TipType type;
+    } cases[] = {{"toast", TipTypeToast}, {"dialog", TipTypeDialog},      {"widget", TipTypeWidget},
+                 {"popup", TipTypePopup}, {"text_link", TipTypeTextLink}, {"", TipTypeNone},
+                 {"Toast", TipTypeNone},  {"textlink", TipTypeNone},      {" toast", TipTypeNone}};
     for (const auto& c : cases)
-        EXPECT_EQ(KOperationHelper::tipType(QString::fromLatin1(c.input)), c.expected) << c.input;
+        EXPECT_EQ(KOperationHelper::tipType(QString::fromLatin1(c.name)), c.type) << c.name;
 }
 
-TEST(KOperationHelperTables, JumpMode)
+// The reason sent with "show_failed" for each result a tip can end with.
+TEST(KOperationHelperTables, EveryFailedResultHasItsReportedName)
 {
-    const LookupCase<const char*, int> cases[] = {{"inner_browser", 1}, {"outer_browser", 3},
-                                                  {"close_win", 4},     {"presets", 5},
-                                                  {"right_close", 0},   {"", 0},
-                                                  {"PRESETS", 0}};
+    const struct
+    {
+        TipResult result;
+        const char* name;
+    } cases[] = {{TipResultInvalidConfig, "InvalidNorvaneConfig"},
+                 {TipResultFrequencyLimited, "LimitedByClient"},
+                 {TipResultNetworkError, "NetworkErr"},
+                 {TipResultGeneric, "Other"},
+                 {TipResultWrapperFailed, "Other"},
+                 {TipResultEmptyKey, "Other"},
+                 {TipResultNoType, "Other"},
+                 {TipResultNoPageUrl, "Other"},
+                 {TipResultPageLoadError, "Other"},
+                 {TipResultPluginLoadFailed, "Other"},
+                 {TipResultNotPrefetched, "Other"},
+                 {TipResultNotSupported, "Other"},
+                 {TipResultNativeWindow, "Other"},
+                 {TipResultNotShown, ""}};
     for (const auto& c : cases)
-        EXPECT_EQ(KOperationHelper::jumpMode(QString::fromLatin1(c.input)), c.expected) << c.input;
+        EXPECT_EQ(KOperationHelper::failureName(c.result), QString::fromLatin1(c.name)) << c.result;
 }
 
-TEST(KOperationHelperTables, WinStyle)
+// Window style names survive the trip through their number; the default
+// panel's style is the native window.
+TEST(KOperationHelperTables, WindowStyleNamesAndNumbersMatch)
 {
-    const LookupCase<const char*, int> cases[] = {{"win_native", 1},         {"win_native_textreplace", 1},
-                                                  {"win_native_retain", 2},  {"win_textpic_right", 3},
-                                                  {"win_textpic_center", 4}, {"win_purepic", 5},
-                                                  {"WIN_NATIVE", 0},         {"", 0},
-                                                  {"win_native_default", 0}};
-    for (const auto& c : cases)
-        EXPECT_EQ(KOperationHelper::winStyle(QString::fromLatin1(c.input)), c.expected) << c.input;
+    const QStringList names{"win_native", "win_native_retain", "win_textpic_right", "win_textpic_center",
+                            "win_purepic"};
+    QSet<int> numbers;
+    for (const QString& name : names) {
+        const int style = KOperationHelper::winStyle(name);
+        EXPECT_NE(style, 0) << name.toStdString();
+        EXPECT_EQ(KOperationHelper::winStyleName(style), name);
+        numbers.insert(style);
+    }
+    EXPECT_EQ(numbers.size(), names.size()) << "two names share a number";
+    EXPECT_EQ(KOperationHelper::winStyle(QStringLiteral("win_native_textreplace")),
+              KOperationHelper::winStyle(QStringLiteral("win_native")));
+    EXPECT_EQ(KOperationHelper::winStyleName(TipDefaultPanel().winStyle), QStringLiteral("win_native"));
+    for (const char* unknown : {"WIN_NATIVE", "", "win_native_default"})
+        EXPECT_EQ(KOperationHelper::winStyle(QString::fromLatin1(unknown)), 0) << unknown;
+    for (const int unknown : {0, -1, *std::max_element(numbers.cbegin(), numbers.cend()) + 1})
+        EXPECT_TRUE(KOperationHelper::winStyleName(unknown).isEmpty()) << unknown;
 }
 
-TEST(KOperationHelperTables, WinStyleName)
+// A button's jump mode: each jump its own number; anything else is the
+// button's default, no jump.
+TEST(KOperationHelperTables, JumpModesAreDistinctAndUnknownOnesJumpNowhere)
 {
-    const LookupCase<int, const char*> cases[] = {{1, "win_native"},
-                                                  {2, "win_native_retain"},
-                                                  {3, "win_textpic_right"},
-                                                  {4, "win_textpic_center"},
-                                                  {5, "win_purepic"},
-                                                  {0, ""},
-                                                  {6, ""},
-                                                  {-1, ""}};
-    for (const auto& c : cases)
-        EXPECT_EQ(KOperationHelper::winStyleName(c.input), QString::fromLatin1(c.expected)) << c.input;
+    const int none = OperationButtonConfig().jumpMode;
+    QSet<int> modes;
+    for (const char* name : {"inner_browser", "outer_browser", "close_win", "presets"}) {
+        const int mode = KOperationHelper::jumpMode(QString::fromLatin1(name));
+        EXPECT_NE(mode, none) << name;
+        modes.insert(mode);
+    }
+    EXPECT_EQ(modes.size(), 4) << "two jumps share a number";
+    for (const char* other : {"right_close", "", "PRESETS"})
+        EXPECT_EQ(KOperationHelper::jumpMode(QString::fromLatin1(other)), none) << other;
 }
 
-TEST(KOperationHelperTables, ButtonStyleName)
+// Button styles name theme classes; a style the table does not know gets none.
+TEST(KOperationHelperTables, ButtonStylesNameDistinctThemeClasses)
 {
-    const LookupCase<int, const char*> cases[] = {{1, "KLiteButton_Text_Assist"},
-                                                  {2, "KLiteButton_General"},
-                                                  {3, "KOperationButton_BlackGold"},
-                                                  {0, ""},
-                                                  {4, ""}};
-    for (const auto& c : cases)
-        EXPECT_EQ(KOperationHelper::buttonStyleName(c.input), QString::fromLatin1(c.expected)) << c.input;
-}
-
-TEST(KOperationHelperTables, FailureName)
-{
-    const LookupCase<int, const char*> cases[] = {{-996, "InvalidNorvaneConfig"},
-                                                  {-991, "LimitedByClient"},
-                                                  {-990, "NetworkErr"},
-                                                  {-1000, "Other"},
-                                                  {-999, "Other"},
-                                                  {-988, "Other"},
-                                                  {0, "Other"},
-                                                  {1, ""},
-                                                  {3, ""}};
-    for (const auto& c : cases)
-        EXPECT_EQ(KOperationHelper::failureName(c.input), QString::fromLatin1(c.expected)) << c.input;
+    QSet<QString> classes;
+    for (const int style : {1, 2, 3}) {
+        const QString name = KOperationHelper::buttonStyleName(style);
+        EXPECT_FALSE(name.isEmpty()) << style;
+        classes.insert(name);
+    }
+    EXPECT_EQ(classes.size(), 3);
+    // The general button is the class the suite's own dialogs give their buttons.
+    EXPECT_EQ(KOperationHelper::buttonStyleName(2), QStringLiteral("KLiteButton_General"));
+    for (const int unknown : {0, 4, -1})
+        EXPECT_TRUE(KOperationHelper::buttonStyleName(unknown).isEmpty()) << unknown;
 }
 
 QVariantMap withReplaceMap(const QVariantMap& map)
