@@ -2,14 +2,16 @@
 
 #include "support/ambreltest.h"
 #include "support/eventloop.h"
+#include "support/refusingport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 using namespace testsupport;
@@ -158,16 +160,14 @@ TEST_F(SampleHostGet, WorksAgainstASeparateServerProcess)
     EXPECT_EQ(recordedPosts(record), 1) << "identical requests were not merged";
 }
 
-TEST_F(SampleHostGet, FailuresAreAnsweredAndAMissingAnswerEndsTheHostWithAMessage)
+TEST_F(SampleHostGet, FailureAfterTheLastRetryIsAnsweredWith254)
 {
     QTemporaryDir dir;
     const QString fixtures = dir.filePath(QStringLiteral("fixtures"));
     ASSERT_TRUE(QDir().mkpath(fixtures));
     writeFile(fixtures + QStringLiteral("/AMBRX01.fault.json"), R"({"status": 503, "times": -1})");
-    // A retry asked for tomorrow: no answer within the host's bound.
-    writeFile(fixtures + QStringLiteral("/AMBRX02.fault.json"),
-              R"({"status": 429, "headers": {"Retry-After": "86400"}, "times": -1})");
-    const QString url = startServer(fixtures, dir.filePath(QStringLiteral("requests.jsonl")));
+    const QString record = dir.filePath(QStringLiteral("requests.jsonl"));
+    const QString url = startServer(fixtures, record);
     ASSERT_FALSE(url.isEmpty());
 
     const HostRun failed =
@@ -176,19 +176,36 @@ TEST_F(SampleHostGet, FailuresAreAnsweredAndAMissingAnswerEndsTheHostWithAMessag
     ASSERT_EQ(failed.exitCode, 0) << failed.err.constData();
     ASSERT_EQ(failed.lines.size(), 1);
     EXPECT_EQ(failed.lines.first().value(QStringLiteral("status")), 254);
+    EXPECT_EQ(recordedPosts(record), 4) << "the first attempt and three retries";
+}
+
+TEST_F(SampleHostGet, MissingAnswerEndsTheHostWithAMessage)
+{
+    QTemporaryDir dir;
+    const QString fixtures = dir.filePath(QStringLiteral("fixtures"));
+    ASSERT_TRUE(QDir().mkpath(fixtures));
+    // A retry asked for tomorrow: no answer within the host's wait.
+    writeFile(fixtures + QStringLiteral("/AMBRX02.fault.json"),
+              R"({"status": 429, "headers": {"Retry-After": "86400"}, "times": -1})");
+    const QString record = dir.filePath(QStringLiteral("requests.jsonl"));
+    const QString url = startServer(fixtures, record);
+    ASSERT_FALSE(url.isEmpty());
 
     const HostRun stuck =
         runHost({QStringLiteral("--server"), url, QStringLiteral("get"), QStringLiteral("AMBRX02"),
-                 QStringLiteral("--timeout"), QStringLiteral("300"), QStringLiteral("--retry-delay"),
-                 QStringLiteral("50")});
+                 QStringLiteral("--wait"), QStringLiteral("500")});
     EXPECT_EQ(stuck.exitCode, 1);
     EXPECT_TRUE(stuck.lines.isEmpty());
-    EXPECT_TRUE(stuck.err.contains("0 of 1 answers within")) << stuck.err.constData();
+    EXPECT_TRUE(stuck.err.contains("0 of 1 answers within 500 ms")) << stuck.err.constData();
+    EXPECT_EQ(recordedPosts(record), 1);
+}
 
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const QString refused = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
-    closed.close();
+TEST_F(SampleHostGet, RefusedConnectionIsAnsweredWith254)
+{
+    const testsupport::RefusingPort refusing;
+    ASSERT_TRUE(refusing.isValid());
+    const QString refused = refusing.url();
+
     const HostRun noServer = runHost({QStringLiteral("--server"), refused, QStringLiteral("get"),
                                       QStringLiteral("AMBRX01"), QStringLiteral("--no-retry")});
     ASSERT_EQ(noServer.exitCode, 0) << noServer.err.constData();

@@ -8,12 +8,11 @@
 #include "opsconfig/knorvanereplysolvix.h"
 #include "support/eventloop.h"
 #include "support/logcapture.h"
+#include "support/refusingport.h"
 
 #include "solvix/inetworkreply.h"
 #include "testing/hosttesting.h"
 #include "testing/solvixtesting.h"
-
-#include <QTcpServer>
 
 using namespace testsupport;
 
@@ -272,12 +271,9 @@ TEST_F(RequestFailures, ClosedConnectionIsANetworkError)
 
 TEST_F(RequestFailures, RefusedConnectionIsRetriedThenNetworkError)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    platform::testing::setDomainUrl(QStringLiteral("norvane"),
-                                    QStringLiteral("http://127.0.0.1:%1").arg(port));
+    const testsupport::RefusingPort refusing;
+    ASSERT_TRUE(refusing.isValid());
+    platform::testing::setDomainUrl(QStringLiteral("norvane"), refusing.url());
 
     AnswerRecorder once;
     ASSERT_TRUE(send(request(once, false)));

@@ -2,6 +2,7 @@
 
 #include "support/eventloop.h"
 #include "support/logcapture.h"
+#include "support/refusingport.h"
 
 #include "testing/solvixtesting.h"
 
@@ -59,10 +60,9 @@ TEST_F(NetworkFailureTest, RequestTimeoutOverridesTheManagers)
 
 TEST_F(NetworkFailureTest, ConnectionRefusedIsATransportError)
 {
-    testsupport::LoopbackHttpServer closed;
-    ASSERT_TRUE(closed.listen());
-    const QUrl address = closed.url("/x");
-    closed.close();
+    const testsupport::RefusingPort refusing;
+    ASSERT_TRUE(refusing.isValid());
+    const QUrl address(refusing.url() + QStringLiteral("/x"));
 
     const Answer answer = exchange(manager->createRequest(address, 4, QString()));
     EXPECT_EQ(answer.error, NetworkTransportError);

@@ -52,6 +52,11 @@ const QCommandLineOption
     kRetryDelayOption(QStringLiteral("retry-delay"),
                       QStringLiteral("get (debugging): retry delay in ms instead of 30000."),
                       QStringLiteral("MS"));
+const QCommandLineOption
+    kWaitOption(QStringLiteral("wait"),
+                QStringLiteral("get: give up after MS ms (default: the longest the attempts, their retry "
+                               "delays and a slack can take)."),
+                QStringLiteral("MS"));
 
 bool parseEntries(const QStringList& texts, QVariantMap* entries, QString* bad)
 {
@@ -92,11 +97,14 @@ int runGet(HostContext& context)
     }
     int repeat = 1;
     int retryDelay = kDefaultRetryDelayMs;
+    int waitMs = 0;
     if (!positiveNumber(parser.value(kTimeoutOption), 0, &request.timeout) ||
         !positiveNumber(parser.value(kRepeatOption), 1, &repeat) ||
         (parser.isSet(kRetryDelayOption) &&
-         !positiveNumber(parser.value(kRetryDelayOption), 1, &retryDelay))) {
-        context.err() << "--timeout, --repeat and --retry-delay take whole numbers (--repeat at least 1)"
+         !positiveNumber(parser.value(kRetryDelayOption), 1, &retryDelay)) ||
+        (parser.isSet(kWaitOption) && !positiveNumber(parser.value(kWaitOption), 1, &waitMs))) {
+        context.err() << "--timeout, --repeat, --retry-delay and --wait take whole numbers (--repeat and "
+                         "--wait at least 1)"
                       << Qt::endl;
         return 2;
     }
@@ -138,7 +146,8 @@ int runGet(HostContext& context)
     // Every attempt ends by its timeout at the latest; retries wait their delay in between.
     const int attempts = request.needRetry ? kAttemptsWithRetry : 1;
     const int attemptMs = request.timeout > 0 ? request.timeout : kDefaultAttemptMs;
-    const int boundMs = attempts * attemptMs + (attempts - 1) * retryDelay + kAnswerSlackMs;
+    const int boundMs =
+        waitMs > 0 ? waitMs : attempts * attemptMs + (attempts - 1) * retryDelay + kAnswerSlackMs;
     QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
     if (answers < repeat)
         loop.exec();
@@ -151,7 +160,7 @@ int runGet(HostContext& context)
 
 const HostCommand getCommand("get", "request CODE's configurations through the Norvane handler",
                              {kServerOption, kTimeoutOption, kNoCacheOption, kNoRetryOption, kFilterOption,
-                              kExtraOption, kRepeatOption, kRetryDelayOption},
+                              kExtraOption, kRepeatOption, kRetryDelayOption, kWaitOption},
                              &runGet);
 
 } // namespace
