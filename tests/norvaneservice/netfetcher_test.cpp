@@ -6,6 +6,7 @@
 #include "support/ambreltest.h"
 #include "support/eventloop.h"
 #include "support/loopbackhttpserver.h"
+#include "support/refusingport.h"
 
 #include "solvix/inetworkmanager.h"
 #include "testing/accounttesting.h"
@@ -149,7 +150,7 @@ TEST_F(NetFetcherTest, IdenticalAddressesShareOneSignedPostAndEachWaiterGetsItOn
     ASSERT_TRUE(fetcher->PostRequest(url, body, kTimeoutMs, onTheWire.completion()));
 
     ASSERT_TRUE(waitUntil([&] { return first.answered() && queued.answered() && onTheWire.answered(); }));
-    processEventsFor(50);
+    drainPostedEvents();
 
     ASSERT_EQ(server.requests().size(), 1);
     const LoopbackRequest sent = server.requests().first();
@@ -185,7 +186,7 @@ TEST_F(NetFetcherTest, DistinctAddressesAreSentApart)
     ASSERT_TRUE(fetcher->PostRequest(address("/api?codes=a"), "{}", kTimeoutMs, a.completion()));
     ASSERT_TRUE(fetcher->PostRequest(address("/api?codes=b"), "{}", kTimeoutMs, b.completion()));
     ASSERT_TRUE(waitUntil([&] { return a.answered() && b.answered(); }));
-    processEventsFor(50);
+    drainPostedEvents();
 
     EXPECT_EQ(server.requests(QStringLiteral("/api")).size(), 2);
     ASSERT_EQ(a.results.size(), 1);
@@ -196,10 +197,9 @@ TEST_F(NetFetcherTest, DistinctAddressesAreSentApart)
 
 TEST_F(NetFetcherTest, FailuresAreAnsweredOnceWithTheirError)
 {
-    LoopbackHttpServer refusing;
-    ASSERT_TRUE(refusing.listen());
-    const QString refusedUrl = refusing.url(QStringLiteral("/api")).toString();
-    refusing.close();
+    const RefusingPort refusing;
+    ASSERT_TRUE(refusing.isValid());
+    const QString refusedUrl = refusing.url() + QStringLiteral("/api");
     server.setResponse(QStringLiteral("/error"), LoopbackResponse::answer(500, "broken"));
     server.setResponse(QStringLiteral("/hang"), LoopbackResponse::fault(LoopbackResponse::Mode::Hang));
 
@@ -222,7 +222,7 @@ TEST_F(NetFetcherTest, FailuresAreAnsweredOnceWithTheirError)
         ASSERT_TRUE(fetcher->PostRequest(c.url, "{}", c.timeoutMs, waiter.completion()));
         ASSERT_TRUE(fetcher->PostRequest(c.url, "{}", c.timeoutMs, merged.completion()));
         ASSERT_TRUE(waitUntil([&] { return waiter.answered() && merged.answered(); }));
-        processEventsFor(50);
+        drainPostedEvents();
         for (const Waiter* w : {&waiter, &merged}) {
             ASSERT_EQ(w->results.size(), 1);
             EXPECT_EQ(w->results.first().error, c.error);
@@ -292,7 +292,7 @@ TEST_F(NetFetcherTest, ARequestThatCannotBeCreatedOrSentAnswersEveryWaiterAndIsN
         ASSERT_TRUE(failing.PostRequest(url, "{}", kTimeoutMs, first.completion()));
         ASSERT_TRUE(failing.PostRequest(url, "{}", kTimeoutMs, merged.completion()));
         ASSERT_TRUE(waitUntil([&] { return first.answered() && merged.answered(); }));
-        processEventsFor(20);
+        drainPostedEvents();
         EXPECT_EQ(log.created.size(), 1);
         for (const Waiter* w : {&first, &merged}) {
             ASSERT_EQ(w->results.size(), 1);
@@ -322,7 +322,7 @@ TEST_F(NetFetcherTest, AWaiterWhoseReceiverDiedGetsNothing)
     ASSERT_TRUE(fetcher->PostRequest(url, "{}", kTimeoutMs, alive.completion()));
     receiver.reset();
     ASSERT_TRUE(waitUntil([&] { return alive.answered(); }));
-    processEventsFor(50);
+    drainPostedEvents();
     EXPECT_FALSE(gone.answered());
     EXPECT_EQ(alive.results.size(), 1);
 }
@@ -335,7 +335,7 @@ TEST_F(NetFetcherTest, AnEndedFetcherAnswersNobodyAndReleasesItsManager)
     ASSERT_TRUE(ending->PostRequest(QStringLiteral("https://norvane.example.com/api"), "{}", kTimeoutMs,
                                     waiter.completion()));
     ending.reset();
-    processEventsFor(20);
+    drainPostedEvents();
     EXPECT_TRUE(log.released);
     EXPECT_FALSE(waiter.answered());
 }
@@ -382,7 +382,7 @@ TEST_F(NetFetcherTest, CdnAddressesOtherThanHttpsAreRefused)
         if (c.accepted) {
             EXPECT_TRUE(waitUntil([&] { return waiter.answered(); }));
         }
-        processEventsFor(10);
+        drainPostedEvents();
         EXPECT_EQ(waiter.results.size(), c.accepted ? 1 : 0);
     }
     EXPECT_EQ(log.created.size(), 4);

@@ -60,7 +60,7 @@ TEST_F(NetworkLifetimeTest, ReleaseWithWorkInFlightCallsNothingBack)
     manager->release();
     manager = nullptr;
     EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }));
-    testsupport::processEventsFor(50);
+    testsupport::drainPostedEvents();
     EXPECT_EQ(lost.calls, 0);
     EXPECT_EQ(downloadsFinished, 0);
     EXPECT_TRUE(QDir(homePath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
