@@ -5,11 +5,12 @@
 #include "qlx/kapptranslators.h"
 #include "host/kjscore.h"
 #include "rimdol/kaccountsdkproxy.h"
-#include "testing/platformstore.h"
+#include "testing/accounttesting.h"
+#include "testing/hosttesting.h"
+#include "testing/platformstate.h"
+#include "testing/plugintesting.h"
 
 #include <QPointer>
-
-using platform::testing::PlatformStore;
 
 class KCoreApplication::Private
 {
@@ -30,14 +31,14 @@ KCoreApplication::~KCoreApplication() = default;
 
 KCoreApplication* KCoreApplication::instance()
 {
-    if (!PlatformStore::instance().value(PlatformStore::ApplicationAvailable, true).toBool())
+    if (!platform::testing::applicationAvailable())
         return nullptr;
     return qobject_cast<KCoreApplication*>(QCoreApplication::instance());
 }
 
 rimdol::KAccountSdkProxy* KCoreApplication::getAccountSDK()
 {
-    if (!PlatformStore::instance().value(PlatformStore::AccountSdkAvailable, true).toBool())
+    if (!platform::testing::accountSdkAvailable())
         return nullptr;
     if (!d->accountSdk)
         d->accountSdk = new rimdol::KAccountSdkProxy(this);
@@ -46,7 +47,7 @@ rimdol::KAccountSdkProxy* KCoreApplication::getAccountSDK()
 
 KDomainMgr* KCoreApplication::getDomainMgr()
 {
-    if (!PlatformStore::instance().value(PlatformStore::DomainMgrAvailable, true).toBool())
+    if (!platform::testing::domainMgrAvailable())
         return nullptr;
     if (!d->domainMgr)
         d->domainMgr = new KDomainMgr(this);
@@ -62,7 +63,7 @@ KThreadTiming* KCoreApplication::getThreadTiming()
 
 qlx::KAppTranslators* KCoreApplication::translator()
 {
-    if (!PlatformStore::instance().value(PlatformStore::TranslatorsAvailable, true).toBool())
+    if (!platform::testing::translatorsAvailable())
         return nullptr;
     if (!d->translators)
         d->translators = new qlx::KAppTranslators(this);

@@ -2,14 +2,11 @@
 
 #include "host/kcoreapplication.h"
 #include "host/kplugin.h"
-#include "testing/platformstore.h"
 #include "testing/plugintesting.h"
 
 #include <QFileInfo>
 
 #include <dlfcn.h>
-
-using platform::testing::PlatformStore;
 
 namespace {
 
@@ -29,7 +26,7 @@ KPluginManager::KPluginManager(QObject* parent)
 
 KPluginManager* KPluginManager::getInstance()
 {
-    if (!PlatformStore::instance().value(PlatformStore::PluginManagerAvailable, true).toBool())
+    if (!platform::testing::pluginManagerAvailable())
         return nullptr;
     KCoreApplication* app = KCoreApplication::instance();
     if (!app)

@@ -1,7 +1,7 @@
 #include "qlx/dirs.h"
 
 #include "testing/platformstate.h"
-#include "testing/platformstore.h"
+#include "testing/processtesting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,8 +28,7 @@ QString velmoorHome()
 
 QString launchExePath()
 {
-    using platform::testing::PlatformStore;
-    const QString overridden = PlatformStore::instance().value(PlatformStore::LaunchExePath).toString();
+    const QString overridden = platform::testing::launchExePath();
     if (!overridden.isEmpty())
         return overridden;
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ambrel-launcher"));

@@ -1,6 +1,6 @@
 #include "qlx/i18n.h"
 
-#include "testing/platformstore.h"
+#include "testing/platformstate.h"
 
 #include <QRegularExpression>
 
@@ -9,8 +9,7 @@ namespace i18n {
 
 QString language(int format, bool withRegion)
 {
-    using platform::testing::PlatformStore;
-    QString lang = PlatformStore::instance().value(PlatformStore::Language).toString();
+    QString lang = platform::testing::language();
     if (lang.isEmpty())
         lang = qEnvironmentVariable("AMBREL_LANGUAGE", QStringLiteral("zh_CN"));
     if (format != 1)

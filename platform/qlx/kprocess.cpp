@@ -1,15 +1,12 @@
 #include "qlx/kprocess.h"
 
 #include "qlx/dirs.h"
-#include "testing/platformstore.h"
 #include "testing/processtesting.h"
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QUrl>
-
-using platform::testing::PlatformStore;
 
 namespace qlx {
 namespace brevo {
@@ -20,7 +17,7 @@ bool KProcess::StartDetach(const QString& program, const QStringList& arguments,
     platform::testing::recordProcessStart({program, arguments, workingDirectory});
     if (pid)
         *pid = 0;
-    if (!PlatformStore::instance().value(PlatformStore::ProcessStartEnabled, true).toBool())
+    if (!platform::testing::processStartEnabled())
         return false;
     if (!QFileInfo(program).isExecutable())
         return false;

@@ -1,6 +1,6 @@
 #include "qlx/pluginmodule.h"
 
-#include "testing/platformstore.h"
+#include "testing/platformstate.h"
 #include "vmolite/kxloggerlite.h"
 
 #include <QDir>
@@ -57,8 +57,7 @@ QString PluginModule::fileName() const
 
 QString pluginFolder()
 {
-    using platform::testing::PlatformStore;
-    const QString set = PlatformStore::instance().value(PlatformStore::PluginFolder).toString();
+    const QString set = platform::testing::pluginFolder();
     if (!set.isEmpty())
         return set;
     const QString fromEnv = qEnvironmentVariable("AMBREL_PLUGIN_DIR");

@@ -1,13 +1,12 @@
 #include "qlx/runtime.h"
 
-#include "testing/platformstore.h"
+#include "testing/platformstate.h"
 
 namespace qlx {
 
 bool isVldTurnedOn()
 {
-    using platform::testing::PlatformStore;
-    return PlatformStore::instance().value(PlatformStore::VldTurnedOn, false).toBool();
+    return platform::testing::vldTurnedOn();
 }
 
 } // namespace qlx

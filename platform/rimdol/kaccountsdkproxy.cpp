@@ -5,7 +5,6 @@
 #include "rimdol/icookieprovider.h"
 #include "rimdol/irequestsigner.h"
 #include "testing/accounttesting.h"
-#include "testing/platformstore.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -17,13 +16,6 @@
 namespace rimdol {
 
 namespace {
-
-using platform::testing::PlatformStore;
-
-bool storeFlag(PlatformStore::Key key)
-{
-    return PlatformStore::instance().value(key, true).toBool();
-}
 
 const char kSessionCookie[] = "ambrel_session";
 
@@ -47,18 +39,15 @@ public:
     bool isLogined() const override { return logined; }
     QString userId() const override { return info.userId; }
 
-    IRequestSigner* signer() override
-    {
-        return storeFlag(PlatformStore::AccountSignerAvailable) ? this : nullptr;
-    }
+    IRequestSigner* signer() override { return platform::testing::accountSignerAvailable() ? this : nullptr; }
     ICookieProvider* cookies() override
     {
-        return storeFlag(PlatformStore::AccountCookiesAvailable) ? this : nullptr;
+        return platform::testing::accountCookiesAvailable() ? this : nullptr;
     }
 
     bool sign(QVariantMap& headers, const QString& method, const QUrl& url) override
     {
-        if (!storeFlag(PlatformStore::AccountSignSucceeds))
+        if (!platform::testing::accountSignSucceeds())
             return false;
         const QString date = QDateTime::currentDateTimeUtc().toString(Qt::RFC2822Date);
         const QByteArray message =
@@ -73,9 +62,8 @@ public:
 
     void cookiesForUrl(QList<QNetworkCookie>& list, const QUrl& url) override
     {
-        const QVariant scripted = PlatformStore::instance().value(PlatformStore::AccountCookies);
-        if (scripted.isValid()) {
-            list = scripted.value<QList<QNetworkCookie>>();
+        if (const std::optional<QList<QNetworkCookie>> scripted = platform::testing::accountCookies()) {
+            list = *scripted;
             return;
         }
         if (!logined || info.userId.isEmpty())
@@ -119,7 +107,7 @@ IAccount* KAccountSdkProxy::getAccount(const QString& name)
 
 IAccountService* KAccountSdkProxy::getAccountService()
 {
-    return storeFlag(PlatformStore::AccountServiceAvailable) ? d.get() : nullptr;
+    return platform::testing::accountServiceAvailable() ? d.get() : nullptr;
 }
 
 bool KAccountSdkProxy::login(const QVariantMap& params)

@@ -2,31 +2,42 @@
 
 #include "host/kcoreapplication.h"
 #include "rimdol/kaccountsdkproxy.h"
-#include "testing/platformstore.h"
+#include "testing/testvalue.h"
 
 namespace platform {
 namespace testing {
 
 namespace {
 
-rimdol::KAccountSdkProxy* proxyEvenIfSwitchedOff()
+struct AccountControls
 {
-    KCoreApplication* app = qobject_cast<KCoreApplication*>(QCoreApplication::instance());
-    if (!app)
-        return nullptr;
-    const QVariant was = PlatformStore::instance().value(PlatformStore::AccountSdkAvailable);
-    PlatformStore::instance().set(PlatformStore::AccountSdkAvailable, true);
-    rimdol::KAccountSdkProxy* proxy = app->getAccountSDK();
-    if (was.isValid())
-        PlatformStore::instance().set(PlatformStore::AccountSdkAvailable, was);
-    return proxy;
+    TestValue<bool> sdkAvailable{true};
+    TestValue<bool> serviceAvailable{true};
+    TestValue<bool> signerAvailable{true};
+    TestValue<bool> cookiesAvailable{true};
+    TestValue<bool> signSucceeds{true};
+    TestValue<std::optional<QList<QNetworkCookie>>> cookies;
+};
+
+AccountControls& controls()
+{
+    static AccountControls values;
+    return values;
 }
 
 } // namespace
 
 rimdol::KAccountSdkProxy* accountSdk()
 {
-    return proxyEvenIfSwitchedOff();
+    KCoreApplication* app = qobject_cast<KCoreApplication*>(QCoreApplication::instance());
+    if (!app)
+        return nullptr;
+    // Tests reach the service even while they have switched it off for the module.
+    const bool was = accountSdkAvailable();
+    controls().sdkAvailable.set(true);
+    rimdol::KAccountSdkProxy* proxy = app->getAccountSDK();
+    controls().sdkAvailable.set(was);
+    return proxy;
 }
 
 void setSignedInUser(const QString& userId, const QString& nickName, bool company, const QString& avatarFile)
@@ -47,37 +58,78 @@ void setSignedInButNotLogined(const QString& userId)
 
 void setAccountSdkAvailable(bool available)
 {
-    PlatformStore::instance().set(PlatformStore::AccountSdkAvailable, available);
+    controls().sdkAvailable.set(available);
+}
+
+bool accountSdkAvailable()
+{
+    return controls().sdkAvailable.get();
 }
 
 void setAccountServiceAvailable(bool available)
 {
-    PlatformStore::instance().set(PlatformStore::AccountServiceAvailable, available);
+    controls().serviceAvailable.set(available);
+}
+
+bool accountServiceAvailable()
+{
+    return controls().serviceAvailable.get();
 }
 
 void setAccountSignerAvailable(bool available)
 {
-    PlatformStore::instance().set(PlatformStore::AccountSignerAvailable, available);
+    controls().signerAvailable.set(available);
+}
+
+bool accountSignerAvailable()
+{
+    return controls().signerAvailable.get();
 }
 
 void setAccountCookiesAvailable(bool available)
 {
-    PlatformStore::instance().set(PlatformStore::AccountCookiesAvailable, available);
+    controls().cookiesAvailable.set(available);
+}
+
+bool accountCookiesAvailable()
+{
+    return controls().cookiesAvailable.get();
 }
 
 void setAccountSignSucceeds(bool succeeds)
 {
-    PlatformStore::instance().set(PlatformStore::AccountSignSucceeds, succeeds);
+    controls().signSucceeds.set(succeeds);
+}
+
+bool accountSignSucceeds()
+{
+    return controls().signSucceeds.get();
 }
 
 void setAccountCookies(const QList<QNetworkCookie>& cookies)
 {
-    PlatformStore::instance().set(PlatformStore::AccountCookies, QVariant::fromValue(cookies));
+    controls().cookies.set(cookies);
 }
 
 void resetAccountCookies()
 {
-    PlatformStore::instance().reset(PlatformStore::AccountCookies);
+    controls().cookies.reset();
+}
+
+std::optional<QList<QNetworkCookie>> accountCookies()
+{
+    return controls().cookies.get();
+}
+
+void resetAccountControls()
+{
+    AccountControls& values = controls();
+    values.sdkAvailable.reset();
+    values.serviceAvailable.reset();
+    values.signerAvailable.reset();
+    values.cookiesAvailable.reset();
+    values.signSucceeds.reset();
+    values.cookies.reset();
 }
 
 } // namespace testing

@@ -4,6 +4,8 @@
 #include <QNetworkCookie>
 #include <QString>
 
+#include <optional>
+
 namespace rimdol {
 class KAccountSdkProxy;
 }
@@ -22,13 +24,23 @@ void setSignedInButNotLogined(const QString& userId);
 
 // Switch the pieces off to test the "missing" paths; all are on by default.
 void setAccountSdkAvailable(bool available);
+bool accountSdkAvailable();
 void setAccountServiceAvailable(bool available);
+bool accountServiceAvailable();
 void setAccountSignerAvailable(bool available);
+bool accountSignerAvailable();
 void setAccountCookiesAvailable(bool available);
+bool accountCookiesAvailable();
 void setAccountSignSucceeds(bool succeeds);
-// Fixed cookies for every address (an empty list: none); resetAccountCookies goes back.
+bool accountSignSucceeds();
+// Fixed cookies for every address (an empty list: none); resetAccountCookies goes back to the
+// signed-in user's session cookie.
 void setAccountCookies(const QList<QNetworkCookie>& cookies);
 void resetAccountCookies();
+std::optional<QList<QNetworkCookie>> accountCookies();
+
+// Back to the defaults above (the signed-in user belongs to the account service object itself).
+void resetAccountControls();
 
 } // namespace testing
 } // namespace platform

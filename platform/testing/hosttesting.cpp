@@ -2,27 +2,47 @@
 
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"
-#include "testing/platformstore.h"
+#include "testing/testvalue.h"
 
 namespace platform {
 namespace testing {
+
+namespace {
+
+TestValue<bool>& domainMgrControl()
+{
+    static TestValue<bool> available{true};
+    return available;
+}
+
+} // namespace
 
 void setDomainUrl(const QString& key, const QString& url)
 {
     auto* app = qobject_cast<KCoreApplication*>(QCoreApplication::instance());
     if (!app)
         return;
-    const QVariant was = PlatformStore::instance().value(PlatformStore::DomainMgrAvailable);
-    PlatformStore::instance().set(PlatformStore::DomainMgrAvailable, true);
+    // Tests set addresses even while they have switched the manager off for the module.
+    const bool was = domainMgrAvailable();
+    domainMgrControl().set(true);
     if (KDomainMgr* domains = app->getDomainMgr())
         domains->setDomainUrl(key, url);
-    if (was.isValid())
-        PlatformStore::instance().set(PlatformStore::DomainMgrAvailable, was);
+    domainMgrControl().set(was);
 }
 
 void setDomainMgrAvailable(bool available)
 {
-    PlatformStore::instance().set(PlatformStore::DomainMgrAvailable, available);
+    domainMgrControl().set(available);
+}
+
+bool domainMgrAvailable()
+{
+    return domainMgrControl().get();
+}
+
+void resetHostControls()
+{
+    domainMgrControl().reset();
 }
 
 } // namespace testing

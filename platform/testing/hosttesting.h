@@ -9,6 +9,10 @@ namespace testing {
 void setDomainUrl(const QString& key, const QString& url);
 // Makes KCoreApplication::getDomainMgr answer null.
 void setDomainMgrAvailable(bool available);
+bool domainMgrAvailable();
+
+// Back to the defaults above (the addresses belong to the domain manager object itself).
+void resetHostControls();
 
 } // namespace testing
 } // namespace platform

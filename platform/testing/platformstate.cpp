@@ -1,38 +1,87 @@
 #include "testing/platformstate.h"
 
-#include "testing/platformstore.h"
+#include "testing/testvalue.h"
 
 namespace platform {
 namespace testing {
 
+namespace {
+
+struct PlatformState
+{
+    TestValue<QString> homeFolder;
+    TestValue<QString> language;
+    TestValue<bool> vldTurnedOn{false};
+    TestValue<QString> pluginFolder;
+    TestValue<bool> applicationAvailable{true};
+};
+
+PlatformState& state()
+{
+    static PlatformState values;
+    return values;
+}
+
+} // namespace
+
 void setHomeFolder(const QString& folder)
 {
-    PlatformStore::instance().set(PlatformStore::HomeFolder, folder);
+    state().homeFolder.set(folder);
 }
 
 QString homeFolderOverride()
 {
-    return PlatformStore::instance().value(PlatformStore::HomeFolder).toString();
+    return state().homeFolder.get();
 }
 
 void setLanguage(const QString& language)
 {
-    PlatformStore::instance().set(PlatformStore::Language, language);
+    state().language.set(language);
+}
+
+QString language()
+{
+    return state().language.get();
 }
 
 void setVldTurnedOn(bool on)
 {
-    PlatformStore::instance().set(PlatformStore::VldTurnedOn, on);
+    state().vldTurnedOn.set(on);
+}
+
+bool vldTurnedOn()
+{
+    return state().vldTurnedOn.get();
 }
 
 void setPluginFolder(const QString& folder)
 {
-    PlatformStore::instance().set(PlatformStore::PluginFolder, folder);
+    state().pluginFolder.set(folder);
+}
+
+QString pluginFolder()
+{
+    return state().pluginFolder.get();
 }
 
 void setApplicationAvailable(bool available)
 {
-    PlatformStore::instance().set(PlatformStore::ApplicationAvailable, available);
+    state().applicationAvailable.set(available);
+}
+
+bool applicationAvailable()
+{
+    return state().applicationAvailable.get();
+}
+
+void resetPlatformState()
+{
+    PlatformState& values = state();
+    values.homeFolder.reset();
+    values.language.reset();
+    values.vldTurnedOn.reset();
+    values.pluginFolder.reset();
+    values.applicationAvailable.reset();
 }
 
 } // namespace testing

@@ -10,14 +10,21 @@ namespace testing {
 void setHomeFolder(const QString& folder); // empty: back to $AMBREL_HOME / default
 QString homeFolderOverride();
 
-void setLanguage(const QString& language); // default "zh_CN"
-void setVldTurnedOn(bool on);              // default false
+void setLanguage(const QString& language); // empty: the default "zh_CN"
+QString language();
+void setVldTurnedOn(bool on); // default false
+bool vldTurnedOn();
 
 // Folder where qlx::loadPluginModule looks for plug-ins; empty: the default.
 void setPluginFolder(const QString& folder);
+QString pluginFolder();
 
 // Makes KCoreApplication::instance() answer null, for "no application" paths.
 void setApplicationAvailable(bool available);
+bool applicationAvailable();
+
+// Back to the defaults above.
+void resetPlatformState();
 
 } // namespace testing
 } // namespace platform

@@ -1,68 +1,80 @@
 #include "testing/plugintesting.h"
 
 #include "host/kpluginmanager.h"
-#include "testing/platformstore.h"
+#include "testing/testvalue.h"
 
 #include <QHash>
-#include <QMutex>
 
 namespace platform {
 namespace testing {
 
 namespace {
 
-struct PathTable
+struct PluginControls
 {
-    QMutex mutex;
-    QHash<QString, QString> paths;
+    TestValue<bool> managerAvailable{true};
+    TestValue<bool> translatorsAvailable{true};
+    TestValue<bool> iconRegistryAvailable{true};
+    TestValue<QHash<QString, QString>> paths;
 };
 
-PathTable& pathTable()
+PluginControls& controls()
 {
-    static PathTable table;
-    return table;
+    static PluginControls values;
+    return values;
 }
 
 } // namespace
 
 void setPluginManagerAvailable(bool available)
 {
-    PlatformStore::instance().set(PlatformStore::PluginManagerAvailable, available);
+    controls().managerAvailable.set(available);
+}
+
+bool pluginManagerAvailable()
+{
+    return controls().managerAvailable.get();
 }
 
 void setPluginPath(const QString& name, const QString& folder)
 {
-    QMutexLocker lock(&pathTable().mutex);
-    pathTable().paths.insert(name, folder);
+    controls().paths.update([&](QHash<QString, QString>& paths) { paths.insert(name, folder); });
 }
 
 QString pluginPathOverride(const QString& name, bool* overridden)
 {
-    QMutexLocker lock(&pathTable().mutex);
-    const auto found = pathTable().paths.constFind(name);
-    *overridden = found != pathTable().paths.constEnd();
+    const QHash<QString, QString> paths = controls().paths.get();
+    const auto found = paths.constFind(name);
+    *overridden = found != paths.constEnd();
     return *overridden ? *found : QString();
 }
 
 void setTranslatorsAvailable(bool available)
 {
-    PlatformStore::instance().set(PlatformStore::TranslatorsAvailable, available);
+    controls().translatorsAvailable.set(available);
+}
+
+bool translatorsAvailable()
+{
+    return controls().translatorsAvailable.get();
 }
 
 void setSkinIconRegistryAvailable(bool available)
 {
-    PlatformStore::instance().set(PlatformStore::SkinIconRegistryAvailable, available);
+    controls().iconRegistryAvailable.set(available);
+}
+
+bool skinIconRegistryAvailable()
+{
+    return controls().iconRegistryAvailable.get();
 }
 
 void resetPluginControls()
 {
-    PlatformStore::instance().reset(PlatformStore::PluginManagerAvailable);
-    PlatformStore::instance().reset(PlatformStore::TranslatorsAvailable);
-    PlatformStore::instance().reset(PlatformStore::SkinIconRegistryAvailable);
-    {
-        QMutexLocker lock(&pathTable().mutex);
-        pathTable().paths.clear();
-    }
+    controls().managerAvailable.reset();
+    controls().translatorsAvailable.reset();
+    controls().iconRegistryAvailable.reset();
+    controls().paths.reset();
     if (KPluginManager* manager = KPluginManager::getInstance()) {
         for (const QString& name : manager->pluginNames())
             manager->unregisterPlugin(name);

@@ -1,54 +1,67 @@
 #include "testing/processtesting.h"
 
-#include "testing/platformstore.h"
-
-#include <QMutex>
+#include "testing/testvalue.h"
 
 namespace platform {
 namespace testing {
 
 namespace {
 
-struct StartRecord
+struct ProcessControls
 {
-    QMutex mutex;
-    QList<ProcessStart> starts;
+    TestValue<QList<ProcessStart>> starts;
+    TestValue<bool> startEnabled{true};
+    TestValue<QString> launchExePath;
 };
 
-StartRecord& record()
+ProcessControls& controls()
 {
-    static StartRecord starts;
-    return starts;
+    static ProcessControls values;
+    return values;
 }
 
 } // namespace
 
 QList<ProcessStart> recordedProcessStarts()
 {
-    QMutexLocker lock(&record().mutex);
-    return record().starts;
+    return controls().starts.get();
 }
 
 void clearRecordedProcessStarts()
 {
-    QMutexLocker lock(&record().mutex);
-    record().starts.clear();
+    controls().starts.reset();
 }
 
 void recordProcessStart(const ProcessStart& start)
 {
-    QMutexLocker lock(&record().mutex);
-    record().starts.append(start);
+    controls().starts.update([&](QList<ProcessStart>& starts) { starts.append(start); });
 }
 
 void setProcessStartEnabled(bool enabled)
 {
-    PlatformStore::instance().set(PlatformStore::ProcessStartEnabled, enabled);
+    controls().startEnabled.set(enabled);
+}
+
+bool processStartEnabled()
+{
+    return controls().startEnabled.get();
 }
 
 void setLaunchExePath(const QString& path)
 {
-    PlatformStore::instance().set(PlatformStore::LaunchExePath, path);
+    controls().launchExePath.set(path);
+}
+
+QString launchExePath()
+{
+    return controls().launchExePath.get();
+}
+
+void resetProcessControls()
+{
+    controls().starts.reset();
+    controls().startEnabled.reset();
+    controls().launchExePath.reset();
 }
 
 } // namespace testing

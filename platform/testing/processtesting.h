@@ -23,9 +23,14 @@ void recordProcessStart(const ProcessStart& start);
 
 // Whether StartDetach really starts programs; true by default.
 void setProcessStartEnabled(bool enabled);
+bool processStartEnabled();
 
 // What qlx::dirs::launchExePath answers; empty: the launcher beside the application.
 void setLaunchExePath(const QString& path);
+QString launchExePath();
+
+// Back to the defaults above, with no recorded starts.
+void resetProcessControls();
 
 } // namespace testing
 } // namespace platform

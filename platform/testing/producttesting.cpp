@@ -21,5 +21,10 @@ int installedDays()
     return g_installedDays;
 }
 
+void resetProductControls()
+{
+    g_installedDays = -1;
+}
+
 } // namespace testing
 } // namespace platform

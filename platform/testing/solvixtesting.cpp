@@ -30,5 +30,11 @@ qint64 networkBodyLimit()
     return g_bodyLimit;
 }
 
+void resetNetworkControls()
+{
+    g_defaultTimeoutMs = 0;
+    g_bodyLimit = 0;
+}
+
 } // namespace testing
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "vmolite/kdrawhelper.h"
 
-#include "testing/platformstore.h"
+#include "testing/skintesting.h"
 #include "vmolite/kskin.h"
 #include "vmolite/kskiniconregistry.h"
 
@@ -11,8 +11,6 @@
 #include <QPixmap>
 #include <QStringList>
 #include <QVariant>
-
-using platform::testing::PlatformStore;
 
 namespace KDrawHelper {
 
@@ -94,7 +92,7 @@ bool checkCleanSurface(const QObject* object)
 
 bool isDarkSkin()
 {
-    return PlatformStore::instance().value(PlatformStore::DarkSkin, false).toBool();
+    return platform::testing::darkSkin();
 }
 
 QColor getColorFromTheme(const QString& themeClass, const QString& property, const QColor& defaultColor,

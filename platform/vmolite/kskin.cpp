@@ -1,6 +1,6 @@
 #include "vmolite/kskin.h"
 
-#include "testing/platformstore.h"
+#include "testing/plugintesting.h"
 #include "vmolite/kskiniconregistry.h"
 
 #include <QDir>
@@ -9,8 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-
-using platform::testing::PlatformStore;
 
 namespace {
 
@@ -78,7 +76,7 @@ QList<KSkin::SubPackage> KSkin::subPackages() const
 
 KSkinIconRegistry* KSkin::iconRegistry()
 {
-    if (!PlatformStore::instance().value(PlatformStore::SkinIconRegistryAvailable, true).toBool())
+    if (!platform::testing::skinIconRegistryAvailable())
         return nullptr;
     if (!d->iconRegistry)
         d->iconRegistry = new KSkinIconRegistry(this);

@@ -1,12 +1,10 @@
 #include "win/winmodule.h"
 
-#include "testing/platformstore.h"
 #include "testing/wintesting.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
-#include <QMutex>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -14,19 +12,6 @@
 namespace win {
 
 namespace {
-
-struct LoadedModuleTable
-{
-    QMutex mutex;
-    QHash<QString, QString> paths; // test-declared loaded modules
-    bool overridden = false;
-};
-
-LoadedModuleTable& loadedModuleTable()
-{
-    static LoadedModuleTable table;
-    return table;
-}
 
 bool sameModuleName(const QString& fileName, const QString& moduleName)
 {
@@ -65,21 +50,15 @@ QString findLoadedLibrary(const QString& moduleName)
 
 QString executablePath()
 {
-    using platform::testing::PlatformStore;
-    const QVariant set = PlatformStore::instance().value(PlatformStore::ExecutablePath);
-    if (set.isValid())
-        return set.toString();
+    if (const std::optional<QString> set = platform::testing::executablePathOverride())
+        return *set;
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
 QString loadedModulePath(const QString& moduleName)
 {
-    LoadedModuleTable& table = loadedModuleTable();
-    {
-        QMutexLocker lock(&table.mutex);
-        if (table.overridden)
-            return table.paths.value(moduleName.toLower());
-    }
+    if (const std::optional<QHash<QString, QString>> set = platform::testing::loadedModulesOverride())
+        return set->value(moduleName.toLower());
     return findLoadedLibrary(moduleName);
 }
 
@@ -107,32 +86,3 @@ void freeLibrary(HMODULE module)
 }
 
 } // namespace win
-
-namespace platform {
-namespace testing {
-
-void setExecutablePath(const QString& path)
-{
-    PlatformStore::instance().set(PlatformStore::ExecutablePath, path);
-}
-
-void setLoadedModules(const QHash<QString, QString>& moduleToPath)
-{
-    auto& table = win::loadedModuleTable();
-    QMutexLocker lock(&table.mutex);
-    table.overridden = true;
-    table.paths.clear();
-    for (auto it = moduleToPath.begin(); it != moduleToPath.end(); ++it)
-        table.paths.insert(it.key().toLower(), it.value());
-}
-
-void resetLoadedModules()
-{
-    auto& table = win::loadedModuleTable();
-    QMutexLocker lock(&table.mutex);
-    table.overridden = false;
-    table.paths.clear();
-}
-
-} // namespace testing
-} // namespace platform

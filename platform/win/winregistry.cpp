@@ -1,7 +1,6 @@
 #include "win/winregistry.h"
 
 #include "qlx/dirs.h"
-#include "testing/wintesting.h"
 
 #include <QSettings>
 
@@ -16,14 +15,14 @@ QString groupOf(const QString& key)
     return group;
 }
 
+} // namespace
+
 Hive hiveFromName(const QString& name)
 {
     return name.contains(QLatin1String("MACHINE"), Qt::CaseInsensitive) || name == QLatin1String("HKLM")
                ? Hive::LocalMachine
                : Hive::CurrentUser;
 }
-
-} // namespace
 
 QString registryFilePath(Hive hive)
 {
@@ -55,19 +54,13 @@ bool regQueryString(Hive hive, const QString& key, const QString& valueName, int
     return true;
 }
 
-} // namespace win
-
-namespace platform {
-namespace testing {
-
-void setRegistryString(const QString& hive, const QString& key, const QString& valueName,
-                       const QString& value)
+bool regSetString(Hive hive, const QString& key, const QString& valueName, const QString& value)
 {
-    QSettings store(win::registryFilePath(win::hiveFromName(hive)), QSettings::IniFormat);
-    store.beginGroup(win::groupOf(key));
+    QSettings store(registryFilePath(hive), QSettings::IniFormat);
+    store.beginGroup(groupOf(key));
     store.setValue(valueName, value);
     store.sync();
+    return store.status() == QSettings::NoError;
 }
 
-} // namespace testing
-} // namespace platform
+} // namespace win

@@ -3,6 +3,7 @@
 #include "core/accounthelpers.h"
 
 #include "qlx/kpluginssettings.h"
+#include "qlx/qlxclock.h"
 
 #include <QDateTime>
 
@@ -13,16 +14,10 @@ const char kStartKey[] = "startRecodeTime";
 const char kTimesKey[] = "times";
 const qint64 kSecondsPerDay = 86400;
 
-KOperationFrequencyController::Clock& testClock()
-{
-    static KOperationFrequencyController::Clock clock;
-    return clock;
-}
-
+// Seconds since the epoch on the suite's clock, which tests move.
 qint64 now()
 {
-    const KOperationFrequencyController::Clock& clock = testClock();
-    return clock ? clock() : QDateTime::currentSecsSinceEpoch();
+    return qlx::currentDateTime().toSecsSinceEpoch();
 }
 
 qint64 storedNumber(const qlx::KPluginsSettings& settings, const char* key)
@@ -38,11 +33,6 @@ KOperationFrequencyController::KOperationFrequencyController(QObject* parent, co
     : QObject(parent)
     , m_key(key)
 {}
-
-void KOperationFrequencyController::setClockForTesting(Clock clock)
-{
-    testClock() = std::move(clock);
-}
 
 void KOperationFrequencyController::setFrequency(int days, int times)
 {

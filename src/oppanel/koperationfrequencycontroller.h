@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 // Limits how often a tip is shown: at most `times` shows within a window of
 // `days` days, per channel code and signed-in user. The counters live in the
 // plug-in settings, so the limit holds across restarts and processes.
@@ -26,10 +24,6 @@ public:
     QString key() const { return m_key; }
     int days() const { return m_days; }
     int times() const { return m_times; }
-
-    // Seconds since the epoch; an empty clock goes back to the real one.
-    using Clock = std::function<qint64()>;
-    static void setClockForTesting(Clock clock);
 
 private:
     QString groupPath() const;

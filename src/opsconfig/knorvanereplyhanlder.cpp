@@ -7,6 +7,7 @@
 
 #include "qlx/kpluginssettings.h"
 #include "qlx/qlxclock.h"
+#include "testing/timingtesting.h"
 #include "vmolite/kxloggerlite.h"
 
 #include <QJsonArray>
@@ -15,7 +16,6 @@
 #include <QMap>
 #include <QTimer>
 
-#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -24,8 +24,6 @@ namespace {
 const char kRetryDelayVariable[] = "AMBREL_NORVANE_RETRY_DELAY_MS";
 const char kResponseKey[] = "response";
 const char kResponseTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
-
-std::atomic<int> g_retryDelayOverrideMs{0};
 
 // 2^63: JSON numbers at or beyond it have no 64-bit integer.
 constexpr double kInt64Limit = 9223372036854775808.0;
@@ -97,18 +95,13 @@ KNorvaneReplyHanlder::~KNorvaneReplyHanlder() = default;
 
 int KNorvaneReplyHanlder::retryDelayMs()
 {
-    if (const int set = g_retryDelayOverrideMs; set > 0)
+    if (const int set = platform::testing::retryDelayMs(); set > 0)
         return set;
     bool ok = false;
     const int fromEnvironment = qEnvironmentVariableIntValue(kRetryDelayVariable, &ok);
     if (ok && fromEnvironment > 0)
         return fromEnvironment;
     return DefaultRetryDelayMs;
-}
-
-void KNorvaneReplyHanlder::setRetryDelayMs(int ms)
-{
-    g_retryDelayOverrideMs = ms > 0 ? ms : 0;
 }
 
 void KNorvaneReplyHanlder::dataProcess(const QByteArray& body, const QString& sendUser, qint64 elapsedMs)

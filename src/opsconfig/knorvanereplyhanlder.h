@@ -64,11 +64,9 @@ public:
                                KNorvaneParsedReply& reply);
 
     // The delay of a retry without "Retry-After": DefaultRetryDelayMs, unless a
-    // test set one, or the environment variable AMBREL_NORVANE_RETRY_DELAY_MS
-    // (a debugging aid of the sample host) gives a positive number.
+    // test set one (platform::testing::setRetryDelayMs), or the environment variable
+    // AMBREL_NORVANE_RETRY_DELAY_MS (a debugging aid of the sample host) gives a positive number.
     static int retryDelayMs();
-    // 0 or less: back to the standard delay.
-    static void setRetryDelayMs(int ms);
 
 private:
     // The diagnostic "response" of the code's settings group and the

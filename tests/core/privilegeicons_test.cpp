@@ -125,6 +125,7 @@ TEST_F(PrivilegeIcons, CleanSurfaceIconKnownOnlyToTheNormalLoaderComesBackWithou
     clearCapturedLog();
     EXPECT_FALSE(icons->getIcon(QStringLiteral("vip_crown"), cleanChild).isNull());
     EXPECT_TRUE(capturedLog().isEmpty());
+    QResource::unregisterResource(QStringLiteral(AMBREL_TEST_RESPACK_DIR "/mui/default/ambrel.data"));
 }
 
 TEST_F(PrivilegeIcons, UnknownIconIsNullWithOneWarningOnEitherSurface)

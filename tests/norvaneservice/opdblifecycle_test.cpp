@@ -4,6 +4,7 @@
 
 #include "rimdol/privilegechangeinfo.h"
 #include "testing/platformstate.h"
+#include "testing/timingtesting.h"
 #include "vmolite/kdb.h"
 
 #include "support/eventloop.h"
@@ -182,7 +183,7 @@ TEST_F(OpDbLifecycle, WorkerStuckAtShutdownIsLeftToFinish)
     blocker.beginTransaction(); // holds the write lock: the job waits for it
     service->write(answer({item(QStringLiteral("late"))}));
 
-    service->setStopWaitMs(50);
+    platform::testing::setDatabaseStopWaitMs(50);
     service.reset(); // must neither abort nor lose the job
     EXPECT_TRUE(logHas(1, QStringLiteral("norvaneservice::OpDBService::stopWorker"),
                        QStringLiteral("db worker still busy after 50 ms, left running")));

@@ -1,20 +1,20 @@
 #include "oppanel/koperationfrequencycontroller.h"
 
 #include "support/ambreltest.h"
+#include "support/childrole.h"
 
 #include "qlx/kpluginssettings.h"
 #include "testing/accounttesting.h"
+#include "testing/clocktesting.h"
 #include "testing/platformstate.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 using namespace testsupport;
 
 namespace {
 
-const qint64 kStart = 1700000000; // a fixed "now" for the clock seam
+const qint64 kStart = 1700000000; // a fixed "now" on the suite's clock
 const qint64 kDay = 86400;
 const char kChildHomeVariable[] = "AMBREL_FREQUENCY_CHILD_HOME";
 const char kChildUserVariable[] = "AMBREL_FREQUENCY_CHILD_USER";
@@ -57,17 +57,20 @@ protected:
     {
         AmbrelTest::SetUp();
         platform::testing::setSignedInUser(QString());
-        KOperationFrequencyController::setClockForTesting([this] { return m_now; });
+        setNow(kStart);
     }
     void TearDown() override
     {
-        KOperationFrequencyController::setClockForTesting({});
         platform::testing::setAccountSdkAvailable(true);
         platform::testing::setSignedInUser(QString());
         AmbrelTest::TearDown();
     }
 
-    qint64 m_now = kStart;
+    // Stops the suite's clock at `seconds` since the epoch.
+    static void setNow(qint64 seconds)
+    {
+        platform::testing::setCurrentDateTime(QDateTime::fromSecsSinceEpoch(seconds));
+    }
 };
 
 TEST_F(FrequencyController, OneDayTwoTimesAcrossTheDayBoundary)
@@ -77,15 +80,15 @@ TEST_F(FrequencyController, OneDayTwoTimesAcrossTheDayBoundary)
     EXPECT_FALSE(controller.isLimited());
     controller.record();
     EXPECT_FALSE(controller.isLimited());
-    m_now += 100;
+    setNow(kStart + 100);
     controller.record();
     EXPECT_TRUE(controller.isLimited());
     EXPECT_EQ(stored("tessaro/ch_a").start.toLongLong(), kStart);
     EXPECT_EQ(stored("tessaro/ch_a").times.toLongLong(), 2);
 
-    m_now = kStart + kDay - 1;
+    setNow(kStart + kDay - 1);
     EXPECT_TRUE(controller.isLimited());
-    m_now = kStart + kDay; // the window is over
+    setNow(kStart + kDay); // the window is over
     EXPECT_FALSE(controller.isLimited());
     controller.record();
     EXPECT_EQ(stored("tessaro/ch_a").start.toLongLong(), kStart + kDay);
@@ -102,7 +105,7 @@ TEST_F(FrequencyController, AFreshControllerSeesTheStoredCount)
     }
     KOperationFrequencyController second(nullptr, QStringLiteral("ch_b"));
     second.setFrequency(3, 1);
-    m_now = kStart + 2 * kDay;
+    setNow(kStart + 2 * kDay);
     EXPECT_TRUE(second.isLimited());
 }
 
@@ -228,41 +231,35 @@ TEST_F(FrequencyController, WithoutAccountServiceNoUserGroup)
     EXPECT_EQ(stored("tessaro/ch_n").times.toLongLong(), 1);
 }
 
-// Runs only as the child of CountHoldsAcrossProcesses: records one show in the
-// parent's home folder, as the parent's user, with the real clock.
-TEST(FrequencyChildProcess, RecordsOneShow)
+// The second process of CountHoldsAcrossProcesses: records one show in the parent's home folder,
+// as the parent's user, with the real clock.
+int recordOneShowInTheParentsHome()
 {
-    const QString home = qEnvironmentVariable(kChildHomeVariable);
-    if (home.isEmpty())
-        GTEST_SKIP() << "started by FrequencyController.CountHoldsAcrossProcesses";
-    platform::testing::setHomeFolder(home);
+    platform::testing::setHomeFolder(qEnvironmentVariable(kChildHomeVariable));
     platform::testing::setSignedInUser(qEnvironmentVariable(kChildUserVariable));
     KOperationFrequencyController controller(nullptr, QStringLiteral("ch_x"));
     controller.setFrequency(1, 2);
     controller.record();
-    platform::testing::setHomeFolder(QString());
+    return 0;
 }
+
+const ChildRole kRecordOneShow("frequency-record-one-show", &recordOneShowInTheParentsHome);
 
 TEST_F(FrequencyController, CountHoldsAcrossProcesses)
 {
-    KOperationFrequencyController::setClockForTesting({}); // the child uses the real clock too
+    platform::testing::resetClock(); // the child uses the real clock too
     platform::testing::setSignedInUser(QStringLiteral("shared_user"));
     KOperationFrequencyController controller(nullptr, QStringLiteral("ch_x"));
     controller.setFrequency(1, 2);
     controller.record();
     EXPECT_FALSE(controller.isLimited());
 
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
     environment.insert(QLatin1String(kChildHomeVariable), homePath());
     environment.insert(QLatin1String(kChildUserVariable), QStringLiteral("shared_user"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=FrequencyChildProcess.RecordsOneShow")});
-    ASSERT_TRUE(child.waitForFinished(kChildProcessTimeoutMs)) << child.errorString().toStdString();
-    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    const ChildRun child = runChildRole("frequency-record-one-show", environment, kChildProcessTimeoutMs);
+    ASSERT_TRUE(child.finished) << child.output.constData();
+    ASSERT_EQ(child.exitCode, 0) << child.output.constData();
 
     EXPECT_TRUE(controller.isLimited());
     EXPECT_EQ(stored("tessaro/shared_user/ch_x").times.toLongLong(), 2);

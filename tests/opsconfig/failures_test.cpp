@@ -13,6 +13,7 @@
 #include "solvix/inetworkreply.h"
 #include "testing/hosttesting.h"
 #include "testing/solvixtesting.h"
+#include "testing/timingtesting.h"
 
 using namespace testsupport;
 
@@ -204,7 +205,7 @@ TEST_F(RequestFailures, HugeRetryAfterIsCutToOneDayNotWrappedIntoAnImmediateRetr
 
 TEST_F(RequestFailures, DefaultRetryDelayIsThirtySeconds)
 {
-    KNorvaneReplyHanlder::setRetryDelayMs(0);
+    platform::testing::resetTimingControls();
     EXPECT_EQ(KNorvaneReplyHanlder::retryDelayMs(), 30000);
     qputenv("AMBREL_NORVANE_RETRY_DELAY_MS", "250");
     EXPECT_EQ(KNorvaneReplyHanlder::retryDelayMs(), 250);

@@ -7,6 +7,7 @@
 #include "testing/accounttesting.h"
 #include "testing/deviceinfotesting.h"
 #include "testing/hosttesting.h"
+#include "testing/timingtesting.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ void OpsConfigTest::SetUp()
     platform::testing::setSignedInUser(QStringLiteral("u1"));
     platform::testing::setDeviceInfo(
         {QLatin1String(kVersion), QLatin1String(kChannelMark), QLatin1String(kHdid)});
-    KNorvaneReplyHanlder::setRetryDelayMs(kShortRetryDelayMs);
+    platform::testing::setRetryDelayMs(kShortRetryDelayMs);
     m_client = std::make_unique<KNorvaneConfig>();
 }
 
@@ -49,7 +50,6 @@ void OpsConfigTest::TearDown()
 {
     m_client.reset();
     m_server.close();
-    KNorvaneReplyHanlder::setRetryDelayMs(0);
     platform::testing::resetDeviceInfo();
     platform::testing::setSignedInUser(QString());
     platform::testing::setDomainUrl(QStringLiteral("norvane"), QString());

@@ -1,27 +1,44 @@
 #include "support/ambreltest.h"
 
-#include "support/logcapture.h"
+#include "support/eventloop.h"
 
 #include "testing/platformstate.h"
-#include "testing/plugintesting.h"
-#include "testing/widgettesting.h"
+#include "testing/testcontrols.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
 
 namespace testsupport {
 
 void AmbrelTest::SetUp()
 {
     ASSERT_TRUE(m_home.isValid());
+
+    platform::testing::resetAll();
     platform::testing::setHomeFolder(m_home.path());
-    clearCapturedLog();
-    platform::testing::resetWidgetControls();
-    platform::testing::resetPluginControls();
+    m_applicationChildren.clear();
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        for (QObject* child : app->children())
+            m_applicationChildren << child;
+    }
 }
 
 void AmbrelTest::TearDown()
 {
-    platform::testing::setHomeFolder(QString());
-    platform::testing::resetWidgetControls();
-    platform::testing::resetPluginControls();
+    // The module's singletons end on the application's aboutToQuit.
+    runQuitCycle();
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QList<QPointer<QObject>> added;
+        for (QObject* child : app->children()) {
+            // Qt's own helpers (a gesture manager, ...) belong to the application for its life.
+            const bool qtsOwn = QByteArray(child->metaObject()->className()).startsWith('Q');
+            if (!qtsOwn && !m_applicationChildren.contains(child))
+                added << child;
+        }
+        for (const QPointer<QObject>& child : added)
+            delete child.data(); // null when a sibling took it along
+    }
+    platform::testing::resetAll();
 }
 
 } // namespace testsupport

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QResource>
 
 namespace testsupport {
 
@@ -35,6 +36,14 @@ TempResPack::TempResPack()
 TempResPack::~TempResPack()
 {
     zorplin::setPluginResourcePath(QStringLiteral("ambrelpack"), QString());
+    // Compiled resources the module registered from this pack go with it, so the next test of the
+    // process starts without them.
+    const QDir compiled(filePath(QStringLiteral("mui/default")));
+    for (const QString& file : compiled.entryList({QStringLiteral("*.data")}, QDir::Files)) {
+        while (QResource::unregisterResource(compiled.filePath(file))) {
+            // once per registration
+        }
+    }
 }
 
 QString TempResPack::filePath(const QString& relative) const

@@ -6,7 +6,8 @@
 namespace testsupport {
 
 // A temporary copy of the built resource pack that a test may change freely.
-// It is registered as the "ambrelpack" resource folder while it lives.
+// It is registered as the "ambrelpack" resource folder while it lives; compiled resources
+// registered from it are unregistered when it goes.
 class TempResPack
 {
 public:

@@ -1,5 +1,7 @@
 // Test main: a headless KCoreApplication, a process-wide temporary home folder,
-// and the logger's capture turned on.
+// and the logger's capture turned on; in a second process started by a test, that test's child role.
+
+#include "support/childrole.h"
 
 #include "host/kcoreapplication.h"
 #include "testing/logcapturestore.h"
@@ -22,5 +24,8 @@ int main(int argc, char** argv)
 
     ::testing::InitGoogleMock(&argc, argv);
     KCoreApplication app(argc, argv);
+    int childExitCode = 0;
+    if (testsupport::runRequestedChildRole(&childExitCode))
+        return childExitCode;
     return RUN_ALL_TESTS();
 }

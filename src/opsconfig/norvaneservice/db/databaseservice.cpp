@@ -31,10 +31,10 @@ DatabaseService::~DatabaseService()
 
 QString DatabaseService::databasePath()
 {
-    static const QString path =
-        QDir::toNativeSeparators(qlx::dirs::officeHome() + QLatin1Char('/') + QLatin1String(kFolderName) +
-                                 QLatin1Char('/') + QLatin1String(kFileName));
-    return path;
+    // The office home is fixed for the life of a process of the suite, so this is its one path; it is
+    // not kept in a static because tests give each test a home of its own.
+    return QDir::toNativeSeparators(qlx::dirs::officeHome() + QLatin1Char('/') + QLatin1String(kFolderName) +
+                                    QLatin1Char('/') + QLatin1String(kFileName));
 }
 
 bool DatabaseService::Initialize()

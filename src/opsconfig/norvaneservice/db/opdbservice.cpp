@@ -8,6 +8,8 @@
 #include "core/loglibbinding.h"
 #include "core/qualifiedname.h"
 
+#include "testing/timingtesting.h"
+
 #include <QSemaphore>
 
 using namespace std::placeholders;
@@ -16,6 +18,8 @@ namespace norvaneservice {
 
 namespace {
 
+// How long stopping waits for the worker to finish its jobs; a worker still busy after that is left
+// to finish on its own.
 const int kStopWaitMs = 10000;
 const char kWorkerThreadName[] = "norvane-db";
 
@@ -23,7 +27,6 @@ const char kWorkerThreadName[] = "norvane-db";
 
 OpDBService::OpDBService(QObject* parent)
     : QObject(parent)
-    , m_stopWaitMs(kStopWaitMs)
 {}
 
 OpDBService::~OpDBService()
@@ -114,14 +117,16 @@ void OpDBService::stopWorker()
         return;
     // The stop marker queues behind the jobs already posted, so they all run.
     postJob([](DbOperatorBackend*) { QThread::currentThread()->quit(); });
-    if (m_workerThread->wait(static_cast<unsigned long>(qMax(0, m_stopWaitMs)))) {
+    const int shortened = platform::testing::databaseStopWaitMs();
+    const int waitMs = shortened > 0 ? shortened : kStopWaitMs;
+    if (m_workerThread->wait(static_cast<unsigned long>(waitMs))) {
         m_worker.reset();
         m_workerThread.reset();
         return;
     }
     // Destroying a running thread would abort the process: the worker, its
     // thread and the connection its job uses are left to finish on their own.
-    NORVANE_LOG_ERROR(L"db worker still busy after %d ms, left running", m_stopWaitMs);
+    NORVANE_LOG_ERROR(L"db worker still busy after %d ms, left running", waitMs);
     static_cast<void>(m_worker.release());
     static_cast<void>(m_workerThread.release());
     static_cast<void>(m_writeAccess.release());

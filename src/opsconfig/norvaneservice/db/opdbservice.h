@@ -37,16 +37,11 @@ public:
     // true when they ran (or there is no worker).
     bool waitForIdle(int timeoutMs);
 
-    // How long stopping waits for the worker to finish its jobs; a worker
-    // still busy after that is left to finish on its own.
-    void setStopWaitMs(int ms) { m_stopWaitMs = ms; }
-
 private:
     bool postJob(DbOperatorBackend::Job job);
     void stopWorker();
 
     std::unique_ptr<ThreadWorkerHelper> m_worker;
-    int m_stopWaitMs;
 };
 
 // Makes the database of a configuration (`parent`), initialises it (logging

@@ -1,0 +1,47 @@
+#include "testing/testcontrols.h"
+
+#include "testing/accounttesting.h"
+#include "testing/clocktesting.h"
+#include "testing/deviceinfotesting.h"
+#include "testing/editiontesting.h"
+#include "testing/eventcapturestore.h"
+#include "testing/hosttesting.h"
+#include "testing/logcapturestore.h"
+#include "testing/platformstate.h"
+#include "testing/plugintesting.h"
+#include "testing/processtesting.h"
+#include "testing/producttesting.h"
+#include "testing/skintesting.h"
+#include "testing/solvixtesting.h"
+#include "testing/threadtimingtesting.h"
+#include "testing/timingtesting.h"
+#include "testing/widgettesting.h"
+#include "testing/wintesting.h"
+
+namespace platform {
+namespace testing {
+
+void resetAll()
+{
+    resetPlatformState();
+    resetAccountControls();
+    resetHostControls();
+    resetSkinControls();
+    resetProcessControls();
+    resetWinControls();
+    resetClock();
+    resetDeviceInfo();
+    clearEditionValues();
+    resetProductControls();
+    resetNetworkControls();
+    resetTimingControls();
+    resetWidgetControls();
+    resetPluginControls();
+    resetThreadTiming();
+    LogCaptureStore::instance().clear();
+    EventCaptureStore::instance().clear();
+    EventCaptureStore::instance().setDataCollectionAvailable(true);
+}
+
+} // namespace testing
+} // namespace platform

@@ -1,0 +1,42 @@
+#include "testing/timingtesting.h"
+
+#include <atomic>
+
+namespace platform {
+namespace testing {
+
+namespace {
+
+std::atomic<int> g_retryDelayMs{0};
+std::atomic<int> g_databaseStopWaitMs{0};
+
+} // namespace
+
+void setRetryDelayMs(int ms)
+{
+    g_retryDelayMs = ms;
+}
+
+int retryDelayMs()
+{
+    return g_retryDelayMs;
+}
+
+void setDatabaseStopWaitMs(int ms)
+{
+    g_databaseStopWaitMs = ms;
+}
+
+int databaseStopWaitMs()
+{
+    return g_databaseStopWaitMs;
+}
+
+void resetTimingControls()
+{
+    g_retryDelayMs = 0;
+    g_databaseStopWaitMs = 0;
+}
+
+} // namespace testing
+} // namespace platform

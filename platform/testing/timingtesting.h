@@ -1,0 +1,19 @@
+#pragma once
+
+// Test controls of the waits the module itself takes. A value of 0 or less leaves the module's own.
+namespace platform {
+namespace testing {
+
+// The older client's delay before it retries a failed request, in ms.
+void setRetryDelayMs(int ms);
+int retryDelayMs();
+
+// How long the operations database waits for its worker thread at shutdown, in ms.
+void setDatabaseStopWaitMs(int ms);
+int databaseStopWaitMs();
+
+// Back to the module's own waits.
+void resetTimingControls();
+
+} // namespace testing
+} // namespace platform
