@@ -8,6 +8,7 @@
 #include "support/eventloop.h"
 
 #include "testing/accounttesting.h"
+#include "testing/timingtesting.h"
 
 using namespace testsupport;
 
@@ -24,7 +25,7 @@ protected:
     {
         OpsConfigTest::SetUp();
         writeItem(kCode);
-        KNorvaneReplyHanlder::setRetryDelayMs(kRetryDelayMs);
+        platform::testing::setRetryDelayMs(kRetryDelayMs);
     }
 
     // The first attempt of `info` failed with 500 and its retry is waiting.
