@@ -32,21 +32,35 @@ void KNorvaneLocalCache::listenTo(DataChangeCenter* center)
 
 std::optional<OpData> KNorvaneLocalCache::get(const QString& key)
 {
+    const QList<OpData> found = getAll({key});
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+QList<OpData> KNorvaneLocalCache::getAll(const QStringList& keys)
+{
     // Read before the lock: the account and language services are not ours to hold it over.
     const QString userId = currentUserId();
     const QString lang = qlx::i18n::language(2, true);
-    const QDateTime now = qlx::currentDateTime();
+    const qint64 nowMs = qlx::currentMSecsSinceEpoch();
 
+    QList<OpData> valid;
     QMutexLocker locker(&m_mutex);
-    const auto found = m_items.constFind(key);
-    if (found == m_items.constEnd())
-        return std::nullopt;
-    const OpData& item = found.value();
+    for (const QString& key : keys) {
+        const auto found = m_items.constFind(key);
+        if (found != m_items.constEnd() && isValid(found.value(), userId, lang, nowMs))
+            valid << found.value();
+    }
+    return valid;
+}
+
+bool KNorvaneLocalCache::isValid(const OpData& item, const QString& userId, const QString& lang,
+                                 qint64 nowMs) const
+{
     if (item.data.userId != userId || item.data.lang != lang || item.dirty)
-        return std::nullopt;
-    if (!item.data.expireAt.isValid() || item.data.expireAt < now)
-        return std::nullopt;
-    return item;
+        return false;
+    return item.data.expireAt.isValid() && item.data.expireAt.toMSecsSinceEpoch() >= nowMs;
 }
 
 void KNorvaneLocalCache::update(const QList<OpData>& items)

@@ -31,6 +31,8 @@ public:
     void listenTo(DataChangeCenter* center);
 
     std::optional<OpData> get(const QString& key);
+    // The valid items of `keys`, in their order (one reading of user, language and clock).
+    QList<OpData> getAll(const QStringList& keys);
     void update(const QList<OpData>& items);
     void onDataChanged(int changeType, const QVariant& payload) override;
 
@@ -38,6 +40,8 @@ public:
     std::optional<OpData> stored(const QString& key) const;
 
 private:
+    bool isValid(const OpData& item, const QString& userId, const QString& lang, qint64 nowMs) const;
+
     mutable QMutex m_mutex;
     QMap<QString, OpData> m_items;
     QPointer<DataChangeCenter> m_center;

@@ -197,12 +197,7 @@ bool KNorvaneServiceImp::PeekMemoryData(const QStringList& codes, const NorvaneS
 
 QList<OpData> KNorvaneServiceImp::memoryLookup(const QStringList& codes)
 {
-    QList<OpData> found;
-    for (const QString& code : codes) {
-        if (const std::optional<OpData> item = d->cache->get(code))
-            found << *item;
-    }
-    return found;
+    return d->cache->getAll(codes);
 }
 
 bool KNorvaneServiceImp::request(const std::shared_ptr<Waiter>& waiter, const RetryContext& context)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ambreltestexport.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -26,7 +28,7 @@ struct OpChannelData
 namespace norvaneservice {
 
 // A cached item of the newer service.
-struct OpData
+struct AMBREL_TEST_EXPORT OpData
 {
     QString key;
     bool dirty = false;

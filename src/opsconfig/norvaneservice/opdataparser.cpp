@@ -91,7 +91,8 @@ QDateTime expiry(const QJsonObject& element, QStringList& notes)
         notes << QStringLiteral("max_age_sec %1 out of range, cut").arg(seconds);
         seconds = seconds > 0 ? OpDataParser::kMaxAgeLimitSeconds : -OpDataParser::kMaxAgeLimitSeconds;
     }
-    return qlx::currentDateTime().addSecs(seconds);
+    // In UTC: comparing local times reads the zone file on every check.
+    return QDateTime::fromMSecsSinceEpoch(qlx::currentMSecsSinceEpoch(), Qt::UTC).addSecs(seconds);
 }
 
 QStringList listenWords(const QJsonValue& value)

@@ -72,7 +72,7 @@ bool OpChannelDataQuery::Run(norvaneservice::DBAccess* connection, const QString
             OpChannelData row;
             row.channel = query.getStringField(ChannelColumn);
             row.response = query.getStringField(ResponseColumn);
-            row.expireAt = QDateTime::fromSecsSinceEpoch(query.getInt64Field(ExpireAtColumn, 0));
+            row.expireAt = QDateTime::fromSecsSinceEpoch(query.getInt64Field(ExpireAtColumn, 0), Qt::UTC);
             row.extraData = QJsonDocument::fromJson(query.getStringField(ExtraDataColumn).toUtf8()).object();
             row.listenChange =
                 query.getStringField(ListenChangeColumn).split(QLatin1String(kListenSeparator));
