@@ -162,6 +162,8 @@ TEST_F(PreRequestTest, AnotherProcessHoldingTheLockRunsThePassesInstead)
     ASSERT_TRUE(waitUntil([&] { return fetches() == 1; }));
     PreRequest* kept = service().preRequest();
     ASSERT_NE(kept, nullptr);
+    // The pass has ended once it recorded its age; the next one may run at once.
+    ASSERT_TRUE(waitUntil([&] { return storedAge() > 0; }));
     setStoredAge(0);
     service().runPreRequest();
     ASSERT_TRUE(waitUntil([&] { return fetches() == 2; }));
@@ -176,11 +178,11 @@ TEST_F(PreRequestTest, FailedPassIsRetriedAsAskedAndThenRecordsNoAge)
     server.queueResponse(QLatin1String(kFetchPath),
                          LoopbackResponse::answer(429, "", {{"Retry-After", "1"}}));
     server.setResponse(QLatin1String(kFetchPath), LoopbackResponse::answer(500, "down"));
+    setStoredAge(1); // long past: the pass runs, and its end shows as a new value
     startSchedule();
-    ASSERT_TRUE(waitUntil([&] { return fetches() == 2; }, 5000));
-    processEventsFor(300);
+    ASSERT_TRUE(waitUntil([&] { return fetches() == 2 && storedAge() == 0; }, 5000));
+    processEventsFor(100);
     EXPECT_EQ(fetches(), 2);
-    EXPECT_EQ(storedAge(), 0);
     waitForDatabase({QStringLiteral("preqeust")});
     EXPECT_TRUE(storedRows().isEmpty());
 }
