@@ -39,9 +39,10 @@ public:
     // The filed request of `ticket` ended: its entry goes at once and every
     // request that waited on it is answered on a later turn of the event loop
     // (with 253 when it waited for another user). Does nothing for NoTicket or a
-    // ticket that is no longer in flight. Call it before answering the filed
-    // request's own caller, so that a nested event loop in that callback neither
-    // holds the waiters nor makes a new identical request wait for this one.
+    // ticket that is no longer in flight. Only the filed request's finish
+    // (KNorvaneFiledRequest) calls it, before answering its own caller, so that a
+    // nested event loop in that callback neither holds the waiters nor makes a
+    // new identical request wait for this one.
     void dispatch(const QString& sendUser, const NorVaneRequestInfo& request, NorVaneStatus status,
                   const QList<QJsonObject>& objects, qint64 elapsedMs, Ticket ticket);
 
