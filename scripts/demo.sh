@@ -22,6 +22,10 @@ step init
 step get AMBRDLG001
 step get AMBRPNL001,AMBRPNL002
 step get AMBRDLG001 --repeat 3
+step service-get AMBRDLG001,AMBRTST001
+step service-get AMBRDLG001,AMBRTST001
+step prerequest
+step service-get AMBRCDN001
 step text privilege_vip_name privilege_cloud_space
 step pixmap vip_card_bg --out "$home/vip_card_bg.png"
 printf '\nlog: %s/log/ambrel.log\nevents: %s/log/events.jsonl\n' "$home" "$home"
