@@ -10,6 +10,9 @@
 #include "support/ambreltest.h"
 #include "support/eventloop.h"
 
+#include "testing/plugintesting.h"
+#include "vmolite/ambrelfacade.h"
+
 #include <QPointer>
 
 using namespace testsupport;
@@ -41,6 +44,16 @@ TEST_F(NorvaneServiceHandler, ServiceIsMadeOnFirstUseAndAgainOnceGone)
     runQuitCycle(); // the manager and its children end
     EXPECT_TRUE(third.isNull());
     EXPECT_NE(AmbrelMgr::instance()->norvaneService(), nullptr);
+}
+
+TEST_F(NorvaneServiceHandler, SuiteFacadeLeadsToTheSameService)
+{
+    IKNorvaneService* viaFacade = Ambrel::GetNorvaneService();
+    ASSERT_NE(viaFacade, nullptr);
+    EXPECT_EQ(viaFacade, static_cast<IKNorvaneService*>(AmbrelMgr::instance()->norvaneService()));
+
+    platform::testing::setPluginManagerAvailable(false); // the module cannot be found
+    EXPECT_EQ(Ambrel::GetNorvaneService(), nullptr);
 }
 
 } // namespace
