@@ -12,6 +12,16 @@
 
 class QObject;
 
+// The methods of createRequest.
+enum NetworkMethod : int
+{
+    NetworkMethodHead = 1,
+    NetworkMethodGet = 2,
+    NetworkMethodPut = 3,
+    NetworkMethodPost = 4,
+    NetworkMethodDelete = 5,
+};
+
 // One user's access to HTTP(S) through the network plug-in "solvix". Create it
 // on the GUI thread; every completion and download callback runs there, on a
 // later turn of the event loop than the call that started the work. End it with
@@ -23,7 +33,7 @@ public:
     // the plug-in's own default (30 s). No request waits for ever.
     virtual void setTimeout(int ms) = 0;
 
-    // method: 1 HEAD, 2 GET, 3 PUT, 4 POST, 5 DELETE. `label` names the request
+    // method: a NetworkMethod (1 HEAD, 2 GET, 3 PUT, 4 POST, 5 DELETE). `label` names the request
     // in log lines and may be empty. Null for an unknown method or an address
     // that is not http or https.
     virtual INetworkRequest* createRequest(const QUrl& url, int method, const QString& label) = 0;

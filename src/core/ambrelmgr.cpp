@@ -3,6 +3,7 @@
 #include "core/accounthelpers.h"
 #include "core/handlers/khandlergetter.h"
 #include "core/logline.h"
+#include "core/networkplugin.h"
 #include "core/resources/kprivilegeiconmgr.h"
 #include "core/resources/kprivilegepixmapmgr.h"
 #include "core/resources/kprivilegetextmgr.h"
@@ -16,7 +17,6 @@
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"
 #include "qlx/i18n.h"
-#include "qlx/pluginmodule.h"
 #include "qlx/runtime.h"
 #include "solvix/inetworkmanager.h"
 #include "vmolite/jsapiencryption.h"
@@ -41,27 +41,11 @@ const char kThemeFolder[] = "mui/default/theme";
 const char kIconFolderPattern[] = "%1/resource/icons/%2";
 constexpr int kIconResourceType = 0;
 
-const char kNetworkPlugin[] = "solvix";
 const char kTaskCenterDomain[] = "personalact";
 const char kTaskCenterPath[] = "/activity-tolvar/user/task_center/token_finish";
 constexpr int kTaskCenterTimeoutMs = 10000;
-constexpr int kHttpPost = 4;
 
 AmbrelMgr* g_instance = nullptr;
-
-// The network plug-in's manager, ended through the plug-in; null when the
-// plug-in, its export or the manager is missing.
-std::shared_ptr<INetworkManager> loadNetworkManager()
-{
-    qlx::PluginModule* module = qlx::loadPluginModule(QLatin1String(kNetworkPlugin), QString());
-    if (!module)
-        return nullptr;
-    auto create = reinterpret_cast<CreateNetworkManagerFn>(module->resolve(kCreateNetworkManagerExport));
-    INetworkManager* created = nullptr;
-    if (!create || !create(QString(), QString(), QString(), QString(), &created) || !created)
-        return nullptr;
-    return std::shared_ptr<INetworkManager>(created, [](INetworkManager* manager) { manager->release(); });
-}
 
 // The task centre's report address; empty without application, domain
 // manager or a base address for the task centre.
@@ -99,7 +83,7 @@ AmbrelMgr::AmbrelMgr()
     : d(std::make_unique<Private>())
     , m_norvaneConfig(new KNorvaneConfig(this))
 {
-    m_networkManager = loadNetworkManager();
+    m_networkManager = loadNetworkManager(); // null, with a warning, without the plug-in
 }
 
 AmbrelMgr::~AmbrelMgr()
@@ -301,7 +285,7 @@ bool AmbrelMgr::reportTaskCenterInfo(const QString& token, const QString& platfo
     QString encrypted;
     if (!jsapiencryption::rsaPubEncrypt(taskCenterPublicKey(), token, encrypted))
         return false;
-    INetworkRequest* request = m_networkManager->createRequest(QUrl(url), kHttpPost, QString());
+    INetworkRequest* request = m_networkManager->createRequest(QUrl(url), NetworkMethodPost, QString());
     if (!request)
         return false;
     // Unsigned when the account cannot sign; the report goes all the same.

@@ -6,45 +6,18 @@
 #include "opsconfig/knorvanereplyhanlder.h"
 #include "opsconfig/knorvanereplysolvix.h"
 
-#include "qlx/pluginmodule.h"
 #include "solvix/inetworkmanager.h"
 #include "vmolite/kxloggerlite.h"
 
 namespace {
 
-const char kPluginName[] = "solvix";
-constexpr int kMethodPost = 4;
 const char kContentType[] = "application/json";
-
-INetworkManager* createManager()
-{
-    qlx::PluginModule* plugin = qlx::loadPluginModule(QLatin1String(kPluginName), QString());
-    if (!plugin) {
-        AMBREL_LOG(Warning, "network plug-in not found").addPair("plugin", QLatin1String(kPluginName));
-        return nullptr;
-    }
-    auto create = reinterpret_cast<CreateNetworkManagerFn>(plugin->resolve(kCreateNetworkManagerExport));
-    if (!create) {
-        AMBREL_LOG(Warning, "network plug-in without createNetworkManager")
-            .addPair("plugin", plugin->fileName());
-        return nullptr;
-    }
-    INetworkManager* manager = nullptr;
-    create(QString(), QString(), QString(), QString(), &manager);
-    return manager;
-}
 
 } // namespace
 
-void KNorvaneHttpClient::ManagerRelease::operator()(INetworkManager* manager) const
-{
-    if (manager)
-        manager->release();
-}
-
 KNorvaneHttpClient::KNorvaneHttpClient(KNorvaneConfig* config)
     : QObject(config)
-    , m_manager(createManager())
+    , m_manager(loadNetworkManager())
     , m_config(config)
 {}
 
@@ -63,7 +36,7 @@ void KNorvaneHttpClient::post(const QUrl& url, const QByteArray& body, const Nor
         return;
     }
     m_manager->prepareUrl(url);
-    INetworkRequest* networkRequest = m_manager->createRequest(url, kMethodPost, QString());
+    INetworkRequest* networkRequest = m_manager->createRequest(url, NetworkMethodPost, QString());
     if (!networkRequest) {
         failAtOnce(request, filed, "no request for the address");
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ambrel/norvanerequestinfo.h"
+#include "core/networkplugin.h"
 #include "opsconfig/knorvanefiledrequest.h"
 
 #include <QByteArray>
@@ -10,7 +11,6 @@
 
 #include <memory>
 
-class INetworkManager;
 class KNorvaneConfig;
 
 // Sends the older client's requests through its own manager of the network
@@ -35,10 +35,6 @@ private:
     static void failAtOnce(const NorVaneRequestInfo& request, const KNorvaneFiledRequestPtr& filed,
                            const char* reason);
 
-    struct ManagerRelease
-    {
-        void operator()(INetworkManager* manager) const;
-    };
-    std::unique_ptr<INetworkManager, ManagerRelease> m_manager;
+    NetworkManagerPtr m_manager;
     QPointer<KNorvaneConfig> m_config;
 };

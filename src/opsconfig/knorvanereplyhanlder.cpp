@@ -2,6 +2,7 @@
 
 #include "core/accounthelpers.h"
 #include "core/logline.h"
+#include "core/networkplugin.h"
 #include "opsconfig/knorvaneconfig.h"
 #include "opsconfig/knorvaneinfocollector.h"
 
@@ -251,7 +252,7 @@ void KNorvaneReplyHanlder::errorProcess(const QString& sendUser, qint64 elapsedM
             return;
         NorVaneRequestInfo next = m_request;
         next.tryCount += 1;
-        const int delayMs = delaySeconds != -1 ? delaySeconds * 1000 : retryDelayMs();
+        const int delayMs = delaySeconds != kNoRetryAfter ? delaySeconds * 1000 : retryDelayMs();
         AMBREL_LOG(Info, QStringLiteral("retry after %1 ms").arg(delayMs)).addPair("code", m_request.code);
         KNorvaneConfig* config = m_config.data();
         // The retry goes through the cache and merge steps again; it dies with the client.

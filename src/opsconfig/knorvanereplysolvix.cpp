@@ -1,15 +1,12 @@
 #include "opsconfig/knorvanereplysolvix.h"
 
 #include "core/accounthelpers.h"
+#include "core/networkplugin.h"
 #include "opsconfig/knorvanereplyhanlder.h"
 
 #include "solvix/inetworkreply.h"
 
-#include <algorithm>
-
 namespace {
-
-const char kRetryAfterHeader[] = "Retry-After";
 
 // An attempt that ended without any reply object is a transport failure.
 constexpr int kNoReplyError = NetworkTransportError;
@@ -30,20 +27,6 @@ void KNorVaneReplySolvix::setReplyHandler(std::shared_ptr<KNorvaneReplyHanlder> 
     m_handler = std::move(handler);
 }
 
-int KNorVaneReplySolvix::retryAfterSeconds(const QVariantMap& headers)
-{
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
-        if (it.key().compare(QLatin1String(kRetryAfterHeader), Qt::CaseInsensitive) != 0)
-            continue;
-        bool ok = false;
-        const qlonglong seconds = it.value().toString().trimmed().toLongLong(&ok);
-        if (!ok || seconds < 0)
-            return -1;
-        return static_cast<int>(std::min<qlonglong>(seconds, MaxRetryAfterSeconds));
-    }
-    return -1;
-}
-
 void KNorVaneReplySolvix::onReply(INetworkReply* reply)
 {
     deleteLater(); // the handler goes with this object
@@ -52,7 +35,7 @@ void KNorVaneReplySolvix::onReply(INetworkReply* reply)
     const qint64 elapsed = m_sent.elapsed();
     if (!reply) {
         // Still an end of the request: it is retried or answered, never left waiting.
-        m_handler->errorProcess(m_sendUser, elapsed, kNoReplyError, 0, -1);
+        m_handler->errorProcess(m_sendUser, elapsed, kNoReplyError, 0, kNoRetryAfter);
         return;
     }
     const int http = reply->httpStatus();
@@ -61,6 +44,6 @@ void KNorVaneReplySolvix::onReply(INetworkReply* reply)
         m_handler->dataProcess(reply->body(), m_sendUser, elapsed);
         return;
     }
-    const int delay = http == TooManyRequests ? retryAfterSeconds(reply->headers()) : -1;
+    const int delay = http == TooManyRequests ? retryAfterSeconds(reply->headers()) : kNoRetryAfter;
     m_handler->errorProcess(m_sendUser, elapsed, error, http, delay);
 }

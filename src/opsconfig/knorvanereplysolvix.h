@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 
 #include <memory>
 
@@ -22,8 +21,6 @@ class AMBREL_TEST_EXPORT KNorVaneReplySolvix : public QObject, public IKNorVaneR
 public:
     // HTTP status that carries a "Retry-After" delay.
     static constexpr int TooManyRequests = 429;
-    // Longest "Retry-After" honoured, in seconds; longer asks are cut to it.
-    static constexpr int MaxRetryAfterSeconds = 24 * 60 * 60;
 
     explicit KNorVaneReplySolvix(QObject* parent = nullptr);
     ~KNorVaneReplySolvix() override;
@@ -32,10 +29,6 @@ public:
 
     // The network plug-in's completion.
     void onReply(INetworkReply* reply);
-
-    // Seconds of a "Retry-After" header (its name in any letter case), or -1
-    // when there is none or it is not a whole number of seconds.
-    static int retryAfterSeconds(const QVariantMap& headers);
 
 private:
     QElapsedTimer m_sent;

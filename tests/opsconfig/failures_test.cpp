@@ -186,13 +186,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RetryAfterCase{"only_honoured_with_429", 503, "Retry-After", "0", -1}),
     [](const ::testing::TestParamInfo<RetryAfterCase>& info) { return std::string(info.param.name); });
 
-TEST_F(RequestFailures, HugeRetryAfterIsCutToOneDayNotWrappedIntoAnImmediateRetry)
+TEST_F(RequestFailures, HugeRetryAfterIsCutToAnHourNotWrappedIntoAnImmediateRetry)
 {
     m_server.setFault(kCode, KNorvaneDevFault::httpStatus(429).withHeader("Retry-After", "4294967296"));
     AnswerRecorder recorder;
     ASSERT_TRUE(send(request(recorder, true)));
     ASSERT_TRUE(waitUntil([&] { return !retryDelays().isEmpty(); }));
-    EXPECT_EQ(retryDelays(), QStringList{QStringLiteral("86400000")});
+    EXPECT_EQ(retryDelays(), QStringList{QStringLiteral("3600000")});
     drainPostedEvents();
     EXPECT_EQ(m_server.postCount(), 1);
     EXPECT_TRUE(recorder.answers.isEmpty());

@@ -2,7 +2,7 @@
 
 #include "support/eventloop.h"
 
-#include "qlx/pluginmodule.h"
+#include "core/networkplugin.h"
 #include "testing/solvixtesting.h"
 
 #include <QCoreApplication>
@@ -29,14 +29,7 @@ void SolvixTest::TearDown()
 
 INetworkManager* SolvixTest::createManager(const QString& name)
 {
-    qlx::PluginModule* module = qlx::loadPluginModule(QStringLiteral("solvix"), QString());
-    if (!module)
-        return nullptr;
-    auto create = reinterpret_cast<CreateNetworkManagerFn>(module->resolve(kCreateNetworkManagerExport));
-    INetworkManager* created = nullptr;
-    if (!create || !create(name, QString(), QString(), QString(), &created))
-        return nullptr;
-    return created;
+    return loadNetworkManager(name).release();
 }
 
 std::function<void(INetworkReply*)> SolvixTest::recordInto(Answer& answer)

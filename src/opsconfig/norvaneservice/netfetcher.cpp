@@ -2,10 +2,10 @@
 
 #include "core/accounthelpers.h"
 #include "core/loglibbinding.h"
+#include "core/networkplugin.h"
 #include "core/qualifiedname.h"
 
 #include "qlx/i18n.h"
-#include "qlx/pluginmodule.h"
 #include "solvix/inetworkmanager.h"
 
 #include <QDateTime>
@@ -21,43 +21,14 @@ namespace norvaneservice {
 
 namespace {
 
-const char kNetworkPlugin[] = "solvix";
 const char kManagerName[] = "norvane_request";
 const char kUserIdProperty[] = "userId";
 const char kLangProperty[] = "lang";
 const char kJsonContentType[] = "application/json";
-const char kRetryAfterHeader[] = "Retry-After";
 
-constexpr int kMethodGet = 2;
-constexpr int kMethodPost = 4;
 constexpr int kTooManyRequests = 429;
-// A server may not park the service's retries for longer than this.
-constexpr int kMaxRetryAfterSeconds = 3600;
 // What a waiter gets when its request could not be created or sent.
 constexpr int kNotSentError = NetworkTransportError;
-
-struct ManagerRelease
-{
-    void operator()(INetworkManager* manager) const { manager->release(); }
-};
-using ManagerPtr = std::unique_ptr<INetworkManager, ManagerRelease>;
-
-ManagerPtr loadNetworkManager()
-{
-    qlx::PluginModule* module = qlx::loadPluginModule(QLatin1String(kNetworkPlugin), QString());
-    if (!module) {
-        NORVANE_LOG_ERROR(L"network plugin not loaded");
-        return nullptr;
-    }
-    auto create = reinterpret_cast<CreateNetworkManagerFn>(module->resolve(kCreateNetworkManagerExport));
-    INetworkManager* created = nullptr;
-    if (!create || !create(QLatin1String(kManagerName), QString(), QString(), QString(), &created) ||
-        !created) {
-        NORVANE_LOG_ERROR(L"create network manager failed");
-        return nullptr;
-    }
-    return ManagerPtr(created);
-}
 
 // Content from a CDN is public and stored to be shown later: it must come over
 // TLS. The local machine is allowed for development servers.
@@ -109,7 +80,7 @@ public:
     {
         QString key;
         QUrl url;
-        int method = kMethodPost;
+        int method = NetworkMethodPost;
         QByteArray body;
         int timeoutMs = 0;
         QVariantMap properties;
@@ -127,7 +98,7 @@ public:
     void finish(const QString& key, const NetResponseResult& result, int retrySeconds);
 
     NetFetcher* q;
-    ManagerPtr manager;
+    NetworkManagerPtr manager;
     QHash<NetworkReplyHandle, QString> inFlight;    // reply handle -> waiters' key
     std::multimap<QString, PendingRequest> waiters; // equal keys keep their filing order
 };
@@ -176,9 +147,9 @@ void NetFetcher::Private::send(const Outgoing& outgoing)
     if (outgoing.timeoutMs > 0)
         request->setTimeout(outgoing.timeoutMs);
     if (outgoing.sign)
-        attachAccountAuthInfo(request,
-                              outgoing.method == kMethodPost ? QStringLiteral("POST") : QStringLiteral("GET"),
-                              outgoing.url);
+        attachAccountAuthInfo(
+            request, outgoing.method == NetworkMethodPost ? QStringLiteral("POST") : QStringLiteral("GET"),
+            outgoing.url);
 
     const NetworkReplyHandle handle =
         manager->sendRequest(request, q, [this](INetworkReply* reply) { q->onReply(reply); });
@@ -206,7 +177,7 @@ void NetFetcher::Private::finish(const QString& key, const NetResponseResult& re
 NetFetcher::NetFetcher(QObject* parent)
     : NetFetcher(nullptr, parent)
 {
-    d->manager = loadNetworkManager();
+    d->manager = loadNetworkManager(QLatin1String(kManagerName));
 }
 
 NetFetcher::NetFetcher(INetworkManager* manager, QObject* parent)
@@ -231,7 +202,7 @@ bool NetFetcher::PostRequest(const QString& url, const QByteArray& body, int tim
     Private::Outgoing outgoing;
     outgoing.key = QStringLiteral("POST ") + url;
     outgoing.url = QUrl(url);
-    outgoing.method = kMethodPost;
+    outgoing.method = NetworkMethodPost;
     outgoing.body = body;
     outgoing.timeoutMs = timeoutMs;
     // Taken now: the reply is checked against the user and language of the ask.
@@ -254,7 +225,7 @@ bool NetFetcher::GetRequest(const QString& url, int timeoutMs, NetFetchCompletio
     Private::Outgoing outgoing;
     outgoing.key = QStringLiteral("GET ") + url;
     outgoing.url = address;
-    outgoing.method = kMethodGet;
+    outgoing.method = NetworkMethodGet;
     outgoing.timeoutMs = timeoutMs;
     // Public content: the account's signature and cookies stay home.
     outgoing.sign = false;
@@ -284,17 +255,8 @@ int NetFetcher::retryDelaySeconds(int httpStatus, const QVariantMap& headers)
 {
     if (httpStatus != kTooManyRequests)
         return 0;
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
-        if (it.key().compare(QLatin1String(kRetryAfterHeader), Qt::CaseInsensitive) != 0)
-            continue;
-        bool ok = false;
-        const qlonglong seconds = it.value().toString().trimmed().toLongLong(&ok);
-        // A date or garbage asks for nothing we can honour: answer at once.
-        if (!ok || seconds <= 0)
-            return 0;
-        return int(qMin<qlonglong>(seconds, kMaxRetryAfterSeconds));
-    }
-    return 0;
+    // No delay it can honour (none, a date, garbage): the failure is answered at once.
+    return qMax(0, retryAfterSeconds(headers));
 }
 
 } // namespace norvaneservice

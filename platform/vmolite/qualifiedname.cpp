@@ -1,8 +1,8 @@
-#include "core/qualifiedname.h"
+#include "vmolite/qualifiedname.h"
 
 #include <cstring>
 
-namespace ambrel {
+namespace vmolite {
 
 namespace {
 
@@ -61,4 +61,4 @@ QByteArray qualifiedFunctionName(const char* prettyFunction)
     return name;
 }
 
-} // namespace ambrel
+} // namespace vmolite

@@ -1,4 +1,4 @@
-#include "core/qualifiedname.h"
+#include "vmolite/qualifiedname.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ class QualifiedName : public ::testing::TestWithParam<NameCase>
 
 TEST_P(QualifiedName, KeepsNamespacesAndClassesDropsTheRest)
 {
-    EXPECT_EQ(ambrel::qualifiedFunctionName(GetParam().pretty), QByteArray(GetParam().expected));
+    EXPECT_EQ(vmolite::qualifiedFunctionName(GetParam().pretty), QByteArray(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,9 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(QualifiedNameMacro, NamesTheEnclosingFunction)
 {
-    const QByteArray name = AMBREL_FUNCTION;
+    const QByteArray name = VMOLITE_FUNCTION;
     EXPECT_EQ(name, QByteArray("QualifiedNameMacro_NamesTheEnclosingFunction_Test::TestBody"));
-    const auto inLambda = [] { return QByteArray(AMBREL_FUNCTION); };
+    const auto inLambda = [] { return QByteArray(VMOLITE_FUNCTION); };
     EXPECT_EQ(inLambda(), name);
 }
 
