@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ambrel/norvanerequestinfo.h"
+#include "core/ambreltestexport.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -19,7 +20,7 @@ class KNorvaneInfoCollector;
 // same ticket. Only the end of the filed request (its ticket) answers the
 // requests waiting on it, so a request that was sent on its own (it differed
 // in filter, extra, timeout...) never answers somebody else's waiters.
-class KNorvaneRequestPendingHandler : public QObject
+class AMBREL_TEST_EXPORT KNorvaneRequestPendingHandler : public QObject
 {
     Q_OBJECT
 
