@@ -132,10 +132,13 @@ TEST_F(PreRequestTest, NoPassBeforeTheStoredItemsExpire)
     scriptPass();
     setStoredAge(qlx::currentMSecsSinceEpoch() / 1000 + 3600);
     startSchedule();
-    processEventsFor(300);
+    // The pass decided not to run: nothing is sent after that.
+    ASSERT_TRUE(waitUntil([&] {
+        return logHas(3, QStringLiteral("norvaneservice::PreRequest::canRequest"),
+                      QStringLiteral("prequest do nothing, because no prequst data is out of date"));
+    }));
+    drainPostedEvents();
     EXPECT_EQ(fetches(), 0);
-    EXPECT_TRUE(logHas(3, QStringLiteral("norvaneservice::PreRequest::canRequest"),
-                       QStringLiteral("prequest do nothing, because no prequst data is out of date")));
 
     // Held as 64 bits: a far expiry stays far.
     setStoredAge(qint64(5000000000));

@@ -85,7 +85,7 @@ TEST_F(ServiceFrontTest, AnswerArrivesOnALaterTurnAndEveryAcceptedRequestOnce)
     ASSERT_TRUE(ask({kA})); // from memory, still later
     EXPECT_EQ(answers().size(), 1);
     ASSERT_TRUE(waitForAnswers(2));
-    processEventsFor(100);
+    drainPostedEvents();
     EXPECT_EQ(answers().size(), 2);
 }
 
@@ -95,7 +95,7 @@ TEST_F(ServiceFrontTest, RequestsWithoutCodesOrAddressAreRefusedAndNeverAnswered
     EXPECT_FALSE(ask({QString(), QString()}));
     platform::testing::setDomainUrl(QStringLiteral("norvane"), QString());
     EXPECT_FALSE(ask({kA}));
-    processEventsFor(100);
+    drainPostedEvents();
     EXPECT_TRUE(answers().isEmpty());
     EXPECT_EQ(posts(), 0);
 }
@@ -213,7 +213,7 @@ TEST_F(ServiceFrontTest, RetryAfterIsHonouredThreeTimesThenTheFailureIsAnswered)
                        LoopbackResponse::answer(429, "slow down", {{"Retry-After", "1"}}));
     ASSERT_TRUE(ask({kA}));
     ASSERT_TRUE(waitForAnswers(1, 8000));
-    processEventsFor(200);
+    drainPostedEvents();
 
     ASSERT_EQ(answers().size(), 1);
     EXPECT_EQ(answers().first().status, 3);
@@ -235,7 +235,7 @@ TEST_F(ServiceFrontTest, RetryThatCannotBeSentStillEndsTheRequest)
     delete config->fetcher();
     platform::testing::setPluginFolder(homePath());
     ASSERT_TRUE(waitForAnswers(1, 5000));
-    processEventsFor(100);
+    drainPostedEvents();
     ASSERT_EQ(answers().size(), 1);
     EXPECT_EQ(answers().first().status, 3);
     EXPECT_EQ(posts(), 1);
@@ -253,7 +253,7 @@ TEST_F(ServiceFrontTest, IdenticalRequestsShareOnePostAndEveryWaiterIsAnswered)
     ASSERT_TRUE(ask({kA}, other));
     ASSERT_TRUE(ask({kA}));
     ASSERT_TRUE(waitForAnswers(3));
-    processEventsFor(100);
+    drainPostedEvents();
 
     EXPECT_EQ(posts(), 1);
     EXPECT_FALSE(server.requests().first().body.contains("second"));
