@@ -102,6 +102,21 @@ TEST_F(PreRequestTest, ScheduledPassStoresItemsWithTheirCdnContentAndRecordsTheE
     EXPECT_EQ(answer.items.value("CH_CDN").value("title").toString(), "from cdn");
 }
 
+TEST_F(PreRequestTest, FailedCdnFetchStoresNothingOfItsItemAndIsReported)
+{
+    scriptPass();
+    server.setResponse(QLatin1String(kCdnPath), LoopbackResponse::answer(503, "busy"));
+    startSchedule();
+    ASSERT_TRUE(waitUntil([&] { return !events->named(QStringLiteral("norvane_request_error")).isEmpty(); }));
+    waitForDatabase({QStringLiteral("preqeust")});
+
+    EXPECT_EQ(dump(QStringLiteral("SELECT channel FROM norvaneOp")), QStringList({"CH_PLAIN"}));
+    const CapturedEvent error = events->named(QStringLiteral("norvane_request_error")).first();
+    EXPECT_EQ(fieldValue(error, QStringLiteral("code")),
+              QStringLiteral("http://127.0.0.1:%1/hvk/exec/api/fetch").arg(server.port()));
+    EXPECT_EQ(fieldValue(error, QStringLiteral("respcode")), "503");
+}
+
 TEST_F(PreRequestTest, OnlyTheSuitesMainApplicationsScheduleIt)
 {
     for (const char* name : {"orvia", "zq", "qpd", "orviaoffice", "pdf", "Orvia", "other"}) {
