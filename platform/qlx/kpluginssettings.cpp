@@ -26,7 +26,6 @@ QString KPluginsSettings::filePath(Scope scope)
 KPluginsSettings::KPluginsSettings(Scope scope)
 {
     const QString path = filePath(scope);
-    QDir().mkpath(QFileInfo(path).absolutePath());
     m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     if (m_settings->status() != QSettings::NoError) {
         // Unreadable parts read as absent; the caller's defaults apply.
@@ -37,7 +36,19 @@ KPluginsSettings::KPluginsSettings(Scope scope)
 
 KPluginsSettings::~KPluginsSettings()
 {
-    m_settings->sync();
+    // An object that only read leaves the file alone: syncing it would take
+    // the file's lock on every cache look-up.
+    if (m_changed)
+        m_settings->sync();
+}
+
+void KPluginsSettings::aboutToChange()
+{
+    if (m_changed)
+        return;
+    m_changed = true;
+    // Made before the first change, for the file and its lock.
+    QDir().mkpath(QFileInfo(m_settings->fileName()).absolutePath());
 }
 
 void KPluginsSettings::beginGroup(const QString& prefix)
@@ -82,11 +93,13 @@ QVariant KPluginsSettings::value(const QString& key, const QVariant& defaultValu
 
 void KPluginsSettings::setValue(const QString& key, const QVariant& value)
 {
+    aboutToChange();
     m_settings->setValue(key, value);
 }
 
 void KPluginsSettings::remove(const QString& key)
 {
+    aboutToChange();
     m_settings->remove(key);
 }
 

@@ -13,7 +13,7 @@ namespace qlx {
 // folder, shared by every process of the suite. Each object reads the file
 // when it is made and writes its changes back on sync() and when it ends, so
 // a fresh object sees what another process wrote (the file is locked while
-// it is written).
+// it is written). An object that only reads never takes the lock.
 class KPluginsSettings
 {
 public:
@@ -50,7 +50,10 @@ public:
     static QString filePath(Scope scope = UserScope);
 
 private:
+    void aboutToChange();
+
     std::unique_ptr<QSettings> m_settings;
+    bool m_changed = false;
 };
 
 } // namespace qlx
