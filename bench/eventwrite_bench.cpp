@@ -1,5 +1,6 @@
-// One data-collection event against building the same line and writing it to
-// a file kept open.
+// One data-collection event against writing the same line to a file kept
+// open, the line put together from the same fields in the plainest way (the
+// values need no escaping).
 
 #include "benchratioreporter.h"
 #include "benchsupport.h"
@@ -7,6 +8,7 @@
 #include "host/kcoreapplication.h"
 #include "vmolite/kdcinfoc.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -45,8 +47,25 @@ void BM_PostEventBaseline(benchmark::State& state)
         state.SkipWithError("cannot open a file");
         return;
     }
-    for (auto _ : state)
-        file.write(bench::eventLine(kEvent));
+    QByteArray line;
+    for (auto _ : state) {
+        line.clear();
+        line.reserve(256);
+        line += "{\"event\":\"";
+        line += kEvent.toUtf8();
+        line += "\",\"fields\":[";
+        for (int i = 0; i < fields().size(); ++i) {
+            line += i == 0 ? "[\"" : ",[\"";
+            line += fields().at(i).first.toUtf8();
+            line += "\",\"";
+            line += fields().at(i).second.toUtf8();
+            line += "\"]";
+        }
+        line += "],\"first\":0,\"flag\":false,\"probability\":1,\"second\":0,\"time\":";
+        line += QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+        line += "}\n";
+        file.write(line);
+    }
     file.flush();
 }
 BENCHMARK(BM_PostEventBaseline);
@@ -64,7 +83,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("one event vs building the same line and writing it to an open file", "BM_PostEvent",
+    reporter.printRatio("one event vs writing the same line to an open file", "BM_PostEvent",
                         "BM_PostEventBaseline", kEventGoal);
     benchmark::Shutdown();
     return 0;

@@ -5,9 +5,7 @@
 #include "vmolite/bufferedlinewriter.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QLocale>
 
 namespace {
 
@@ -21,20 +19,78 @@ BufferedLineWriter& eventsWriter()
     return writer;
 }
 
+// A JSON string: quotes, backslashes and control characters escaped, the rest as UTF-8.
+void appendJsonString(QString& out, const QString& text)
+{
+    static const char kHex[] = "0123456789abcdef";
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        switch (u) {
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\b':
+            out += QLatin1String("\\b");
+            break;
+        case '\f':
+            out += QLatin1String("\\f");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            if (u < 0x20) {
+                out += QLatin1String("\\u00");
+                out += QLatin1Char(kHex[u >> 4]);
+                out += QLatin1Char(kHex[u & 0xf]);
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += QLatin1Char('"');
+}
+
+// The line built directly: through QJsonDocument it costs more than the rest of
+// posting an event. Keys in the order QJsonDocument writes them.
 QByteArray eventLine(const QString& eventName, const KDcInfoC::Fields& fields, uint first, uint second,
                      double probability, bool flag)
 {
-    QJsonArray pairs;
-    for (const auto& field : fields)
-        pairs.append(QJsonArray{field.first, field.second});
-    const QJsonObject line{{QStringLiteral("event"), eventName},
-                           {QStringLiteral("fields"), pairs},
-                           {QStringLiteral("first"), qint64(first)},
-                           {QStringLiteral("second"), qint64(second)},
-                           {QStringLiteral("probability"), probability},
-                           {QStringLiteral("flag"), flag},
-                           {QStringLiteral("time"), QDateTime::currentMSecsSinceEpoch()}};
-    return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    QString line;
+    line.reserve(64 + eventName.size() + fields.size() * 24);
+    line += QLatin1String("{\"event\":");
+    appendJsonString(line, eventName);
+    line += QLatin1String(",\"fields\":[");
+    for (int i = 0; i < fields.size(); ++i) {
+        line += QLatin1String(i == 0 ? "[" : ",[");
+        appendJsonString(line, fields.at(i).first);
+        line += QLatin1Char(',');
+        appendJsonString(line, fields.at(i).second);
+        line += QLatin1Char(']');
+    }
+    line += QLatin1String("],\"first\":");
+    line += QString::number(first);
+    line += QLatin1String(",\"flag\":");
+    line += QLatin1String(flag ? "true" : "false");
+    line += QLatin1String(",\"probability\":");
+    line += qIsFinite(probability) ? QString::number(probability, 'g', QLocale::FloatingPointShortest)
+                                   : QStringLiteral("null");
+    line += QLatin1String(",\"second\":");
+    line += QString::number(second);
+    line += QLatin1String(",\"time\":");
+    line += QString::number(QDateTime::currentMSecsSinceEpoch());
+    line += QLatin1String("}\n");
+    return line.toUtf8();
 }
 
 QString filePath()

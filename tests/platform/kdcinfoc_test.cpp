@@ -3,6 +3,7 @@
 #include "support/ambreltest.h"
 #include "support/eventcapture.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,6 +47,48 @@ TEST_F(DataCollection, EventsKeepOrderAndRepeatedKeysInCaptureAndFile)
     EXPECT_EQ(first.value("probability").toDouble(), 1.0);
     EXPECT_EQ(eventsFromFile().size(), 2);
 }
+
+struct LineCase
+{
+    const char* name;
+    QString text;
+};
+
+class EventLineText : public AmbrelTest, public ::testing::WithParamInterface<LineCase>
+{
+};
+
+// Whatever a field holds, the file's line is one JSON object that reads back the same.
+TEST_P(EventLineText, ReadsBackUnchangedFromOneLine)
+{
+    const QString text = GetParam().text;
+    KDcInfoC::instance()->postGeneralEvent(text, EventFields{{text, text}, {"k", "v"}}, 4294967295u, 7, 0.25,
+                                           true);
+    QFile file(KDcInfoC::eventsFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    ASSERT_EQ(content.count('\n'), 1) << content.constData();
+    QJsonParseError error;
+    const QJsonObject line = QJsonDocument::fromJson(content, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << content.constData();
+    EXPECT_EQ(line.value("event").toString(), text);
+    EXPECT_EQ(line.value("fields").toArray(), (QJsonArray{QJsonArray{text, text}, QJsonArray{"k", "v"}}));
+    EXPECT_EQ(line.value("first").toVariant().toLongLong(), 4294967295LL);
+    EXPECT_EQ(line.value("second").toInt(), 7);
+    EXPECT_EQ(line.value("probability").toDouble(), 0.25);
+    EXPECT_TRUE(line.value("flag").toBool());
+    EXPECT_NEAR(line.value("time").toVariant().toLongLong(), QDateTime::currentMSecsSinceEpoch(), 60000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EventLineText,
+    ::testing::Values(LineCase{"Plain", QStringLiteral("norvane_show")}, LineCase{"Empty", QString()},
+                      LineCase{"QuotesAndBackslashes", QStringLiteral("a\"b\\c\\\"")},
+                      LineCase{"LineBreaksAndControls",
+                               QStringLiteral("a\nb\r\tc\b\f") + QChar(0x01) + QChar(0x1f)},
+                      LineCase{"NonAscii", QStringLiteral("caf\u00e9 \u4e2d\u6587 \U0001F600 \u2028")},
+                      LineCase{"JsonLookalike", QStringLiteral("\"},{\"event\":\"forged")}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DataCollection, MapFieldsKeepEveryEntryOfAMultiMap)
 {
