@@ -36,6 +36,10 @@ public:
     // The embedded browser's JavaScript core, made with the application.
     KJsCore* getJsCore();
 
+Q_SIGNALS:
+    // The application's skin changed to `skinName`.
+    void notifyAppSkinChange(const QString& skinName);
+
 private:
     class Private;
     std::unique_ptr<Private> d;

@@ -1,5 +1,7 @@
 #include "vmolite/kskin.h"
 
+#include "host/kcoreapplication.h"
+
 #include "testing/plugintesting.h"
 #include "vmolite/kskiniconregistry.h"
 
@@ -51,6 +53,8 @@ void KSkin::setSkinName(const QString& name)
 {
     d->name = name;
     Q_EMIT skinChanged();
+    if (KCoreApplication* app = KCoreApplication::instance())
+        Q_EMIT app->notifyAppSkinChange(name);
 }
 
 KLiteSkin::SkinInfo KSkin::getSkinInfo() const

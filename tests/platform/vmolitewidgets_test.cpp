@@ -4,10 +4,14 @@
 #include "support/ambreltest.h"
 #include "support/eventloop.h"
 
+#include "host/kcoreapplication.h"
+#include "qlx/devicepixelratio.h"
 #include "testing/widgettesting.h"
+#include "vmolite/ambrelcommonicon.h"
 #include "vmolite/karrowwidget.h"
 #include "vmolite/kcefviewwidget.h"
 #include "vmolite/kdrawhelper.h"
+#include "vmolite/kframewidget.h"
 #include "vmolite/kliteboxshadow.h"
 #include "vmolite/klitebutton.h"
 #include "vmolite/kliteclickablelabel.h"
@@ -343,6 +347,24 @@ TEST_F(LiteWidgets, WebViewRecordsLoadsAndAnswersOnALaterTurn)
     processEventsFor(20);
     EXPECT_EQ(finished.count(), 3);
     EXPECT_EQ(errors.count(), 2);
+}
+
+TEST_F(LiteWidgets, SkinChangeIsAnnouncedByTheApplication)
+{
+    KSkin skin;
+    QSignalSpy announced(KCoreApplication::instance(), &KCoreApplication::notifyAppSkinChange);
+    skin.setSkinName(QStringLiteral("classic_dark"));
+    ASSERT_EQ(announced.count(), 1);
+    EXPECT_EQ(announced.at(0).at(0).toString(), QStringLiteral("classic_dark"));
+}
+
+TEST_F(LiteWidgets, CommonIconsAndFramesOfTheSuite)
+{
+    EXPECT_TRUE(Ambrel::getCommonIcon(QStringLiteral("no_such_icon")).isNull());
+    EXPECT_DOUBLE_EQ(qlx::devicePixelRatio(), 1.0);
+    KFrameWidget frame;
+    EXPECT_TRUE(frame.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(frame.windowFlags() & Qt::FramelessWindowHint);
 }
 
 } // namespace

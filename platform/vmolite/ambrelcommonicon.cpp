@@ -1,0 +1,14 @@
+#include "vmolite/ambrelcommonicon.h"
+
+#include "vmolite/kdrawhelper.h"
+
+#include <QWidget>
+
+namespace Ambrel {
+
+QIcon getCommonIcon(const QString& name, const QObject* object)
+{
+    return KDrawHelper::loadIcon(name, qobject_cast<const QWidget*>(object));
+}
+
+} // namespace Ambrel
