@@ -65,9 +65,3 @@ void PrintTo(const CapturedLogLine& line, std::ostream* os)
 } // namespace testing
 } // namespace platform
 
-QT_BEGIN_NAMESPACE
-void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE

@@ -32,6 +32,3 @@ void PrintTo(const CapturedLogLine& line, std::ostream* os);
 }
 } // namespace platform
 
-QT_BEGIN_NAMESPACE
-void PrintTo(const QString& text, std::ostream* os);
-QT_END_NAMESPACE
