@@ -6,7 +6,9 @@
 #include "testing/editiontesting.h"
 #include "testing/eventcapturestore.h"
 #include "testing/hosttesting.h"
+#include "testing/jscoretesting.h"
 #include "testing/logcapturestore.h"
+#include "testing/oletesting.h"
 #include "testing/platformstate.h"
 #include "testing/plugintesting.h"
 #include "testing/processtesting.h"
@@ -38,6 +40,8 @@ void resetAll()
     resetWidgetControls();
     resetPluginControls();
     resetThreadTiming();
+    resetJsCore();
+    resetOle();
     LogCaptureStore::instance().clear();
     EventCaptureStore::instance().clear();
     EventCaptureStore::instance().setDataCollectionAvailable(true);
