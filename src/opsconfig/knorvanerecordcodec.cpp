@@ -9,6 +9,9 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Keys of a stored record, in its code's group.
@@ -22,6 +25,32 @@ const char kUserKey[] = "user";
 const char kValuesKey[] = "values";
 const char kExpiryFormat[] = "yyyy-MM-dd HH:mm:ss";
 constexpr int kAesBlock = 16;
+
+// The stored expiry, local time in kExpiryFormat. Its usual form is read
+// directly: the general date parser costs more than the rest of a read.
+QDateTime expiryFromText(const QByteArray& text)
+{
+    const auto digits = [&text](int at, int count) {
+        int value = 0;
+        for (int i = at; i < at + count; ++i) {
+            if (text.at(i) < '0' || text.at(i) > '9')
+                return -1;
+            value = value * 10 + (text.at(i) - '0');
+        }
+        return value;
+    };
+    const bool usual = text.size() == 19 && text.at(4) == '-' && text.at(7) == '-' && text.at(10) == ' ' &&
+                       text.at(13) == ':' && text.at(16) == ':';
+    const int fields[] = {usual ? digits(0, 4) : -1,  usual ? digits(5, 2) : -1,  usual ? digits(8, 2) : -1,
+                          usual ? digits(11, 2) : -1, usual ? digits(14, 2) : -1, usual ? digits(17, 2) : -1};
+    if (std::find(std::begin(fields), std::end(fields), -1) != std::end(fields))
+        return QDateTime::fromString(QString::fromUtf8(text), QLatin1String(kExpiryFormat));
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5]);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::LocalTime);
+}
 
 } // namespace
 
@@ -107,10 +136,7 @@ bool KNorvaneRecordCodec::readRecord(const qlx::KPluginsSettings& settings, Norv
     }
     record.data = data.object();
     // Read as the local time it was written in, kept in UTC for the check on every hit.
-    record.expiry =
-        QDateTime::fromString(QString::fromUtf8(settings.value(QLatin1String(kExpiredKey)).toByteArray()),
-                              QLatin1String(kExpiryFormat))
-            .toUTC();
+    record.expiry = expiryFromText(settings.value(QLatin1String(kExpiredKey)).toByteArray()).toUTC();
     record.dirty = settings.value(QLatin1String(kDirtyKey)).toBool();
     record.tantVersion = settings.value(QLatin1String(kTantVersionKey)).toLongLong();
     record.dc =

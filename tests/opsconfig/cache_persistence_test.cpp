@@ -265,6 +265,9 @@ TEST_F(CachePersistence, StoredRecordWithoutUsableExpiryOrMarkedDirtyIsAMiss)
         {"unreadable expiry", "expired", QByteArrayLiteral("14.03.2026 09:26")},
         {"expired yesterday", "expired",
          qlx::currentDateTime().addDays(-1).toString("yyyy-MM-dd HH:mm:ss").toUtf8()},
+        {"day that does not exist", "expired", QByteArrayLiteral("2099-02-30 09:00:00")},
+        {"hour past the day", "expired", QByteArrayLiteral("2099-03-14 24:00:00")},
+        {"letter among the digits", "expired", QByteArrayLiteral("2099-03-14 09:3x:00")},
         {"dirty", "dirty", true},
     };
     int index = 0;
