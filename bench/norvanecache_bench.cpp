@@ -305,6 +305,23 @@ void BM_SettingsCacheHitProcess(benchmark::State& state)
 }
 BENCHMARK(BM_SettingsCacheHitProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
+// The sample host's own start and end with nothing asked of the module: the
+// part of the whole-process figure that is not the cache's.
+void BM_SampleHostStart(benchmark::State& state)
+{
+    QTemporaryDir home;
+    const QString host = bench::binaryPath(QStringLiteral("ambrel-host"));
+    QByteArray output;
+    for (auto _ : state) {
+        if (!bench::runProcess(host, {QStringLiteral("--home"), home.path(), QStringLiteral("--help")},
+                               kProcessDeadlineMs, &output)) {
+            state.SkipWithError("the sample host did not start");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SampleHostStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+
 // A minimal program that opens the same INI file and decrypts the same record.
 void BM_SettingsCacheHitProcessBaseline(benchmark::State& state)
 {
@@ -358,6 +375,12 @@ int main(int argc, char** argv)
                         "BM_MemoryCacheHitZoneSet", kZoneGoal);
     reporter.printRatio("settings-cache hit, new process: sample host vs minimal reader",
                         "BM_SettingsCacheHitProcess", "BM_SettingsCacheHitProcessBaseline", kSettingsHitGoal);
+    const double hostHit = reporter.realTime("BM_SettingsCacheHitProcess");
+    const double hostStart = reporter.realTime("BM_SampleHostStart");
+    if (hostHit >= 0 && hostStart >= 0)
+        std::printf(
+            "settings-cache hit, new process: %.2f ms of it is the sample host's own start (%.2f ms)\n",
+            hostStart * 1e3, hostHit * 1e3);
     reporter.printRatio("settings-cache hit, new client in this process vs reading and decrypting",
                         "BM_SettingsCacheHitInProcess", "BM_SettingsCacheHitInProcessBaseline",
                         kSettingsHitGoal);
