@@ -245,7 +245,7 @@ TEST_F(TipWrappers, SurveyPopupLoadsItsPageAndAnswersWhenThePageCloses)
     EXPECT_EQ(answers.results(), QList<int>{2});
 }
 
-TEST_F(TipWrappers, SurveyPopupWhosePageFailsGoesAwayWithoutAnAnswer)
+TEST_F(TipWrappers, SurveyPopupWhosePageFailsEndsTheTipAndGoesAway)
 {
     platform::testing::setDomainUrl("personalweb", "https://personal.example.test");
     platform::testing::setWebViewLoadFails(true);
@@ -256,7 +256,8 @@ TEST_F(TipWrappers, SurveyPopupWhosePageFailsGoesAwayWithoutAnAnswer)
     wrapper.show();
     EXPECT_TRUE(waitUntil([&] { return wrapper.popupWidget() == nullptr; }));
     EXPECT_FALSE(wrapper.showWidget()); // no dangling pop-up
-    EXPECT_TRUE(answers.answers.isEmpty());
+    processEventsFor(20);
+    EXPECT_EQ(answers.results(), QList<int>{oppanel::TipResultPageLoadError});
 }
 
 TEST_F(TipWrappers, NativeWindowReachesTheRequesterOrANullWidget)

@@ -1,5 +1,6 @@
 #include "oppanel/widgets/koperationpopupnpswidget.h"
 
+#include "ambrel/tipresult.h"
 #include "oppanel/tipanswer.h"
 
 #include "host/kcoreapplication.h"
@@ -39,7 +40,11 @@ KOperationPopupNpsWidget::KOperationPopupNpsWidget(const oppanel::TipDataWeakPtr
     auto* loading = new QWidget(this);
     loading->setAttribute(Qt::WA_TranslucentBackground);
     setLoadingPage(loading);
-    connect(this, &KCefViewWidget::sigLoadError, this, &QObject::deleteLater);
+    // A page that cannot load ends the tip; the requester would otherwise wait for ever.
+    connect(this, &KCefViewWidget::sigLoadError, this, [this] {
+        oppanel::answerTip(m_tipData.toStrongRef(), oppanel::TipResultPageLoadError);
+        deleteLater();
+    });
 }
 
 void KOperationPopupNpsWidget::setOffset(int x, int y)

@@ -10,7 +10,8 @@
 
 // The survey pop-up: a small frameless web view in the bottom-right corner of
 // its parent, showing the "nps" page of the "personalweb" domain with the
-// channel code, the key and the whole "popup" object.
+// channel code, the key and the whole "popup" object. A page that fails to
+// load ends the tip with -993 and the pop-up goes.
 class AMBREL_TEST_EXPORT KOperationPopupNpsWidget : public KCefViewWidget, public KOperationPopupWidget
 {
     Q_OBJECT
