@@ -16,8 +16,16 @@ QString officeHome()
     if (!overridden.isEmpty())
         return overridden;
     const QString fromEnv = qEnvironmentVariable("AMBREL_HOME");
-    if (!fromEnv.isEmpty())
-        return QDir::cleanPath(fromEnv);
+    if (!fromEnv.isEmpty()) {
+        // Every log line and event asks: clean the same text only once.
+        thread_local QString lastRaw;
+        thread_local QString lastClean;
+        if (fromEnv != lastRaw) {
+            lastClean = QDir::cleanPath(fromEnv);
+            lastRaw = fromEnv;
+        }
+        return lastClean;
+    }
     return QDir::homePath() + QStringLiteral("/.ambrel");
 }
 

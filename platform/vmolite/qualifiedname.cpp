@@ -1,5 +1,8 @@
 #include "vmolite/qualifiedname.h"
 
+#include <QHash>
+#include <QPair>
+
 #include <cstring>
 
 namespace vmolite {
@@ -27,12 +30,38 @@ int parameterListStart(const QByteArray& text)
     return -1;
 }
 
+QByteArray parsedName(const char* prettyFunction);
+
+// Names already worked out, by the address of the text they came from; the
+// text is compared too, in case a caller's buffer is used again.
+struct NameCache
+{
+    static constexpr int kMaxEntries = 4096;
+    QHash<const char*, QPair<QByteArray, QByteArray>> names;
+};
+
 } // namespace
 
 QByteArray qualifiedFunctionName(const char* prettyFunction)
 {
     if (!prettyFunction)
         return QByteArray();
+    // Every log line asks for its function's name: work it out once per site.
+    thread_local NameCache cache;
+    const auto found = cache.names.constFind(prettyFunction);
+    if (found != cache.names.constEnd() && qstrcmp(found->first.constData(), prettyFunction) == 0)
+        return found->second;
+    if (cache.names.size() >= NameCache::kMaxEntries)
+        cache.names.clear();
+    const QByteArray name = parsedName(prettyFunction);
+    cache.names.insert(prettyFunction, qMakePair(QByteArray(prettyFunction), name));
+    return name;
+}
+
+namespace {
+
+QByteArray parsedName(const char* prettyFunction)
+{
     QByteArray text(prettyFunction);
     const int withClause = text.indexOf(" [with ");
     if (withClause >= 0)
@@ -60,5 +89,7 @@ QByteArray qualifiedFunctionName(const char* prettyFunction)
     name.replace("(anonymous namespace)::", "");
     return name;
 }
+
+} // namespace
 
 } // namespace vmolite

@@ -40,6 +40,18 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"T ns::K<T>::get() [with T = int]", "ns::K<T>::get"},
                       NameCase{"void f()", "f"}));
 
+// Names are remembered per text; a buffer that is used again for another
+// function must not give the first one's name.
+TEST(QualifiedNameReuse, ABufferUsedAgainGivesTheNewName)
+{
+    char buffer[64];
+    qstrncpy(buffer, "void First::one(int)", sizeof buffer);
+    EXPECT_EQ(vmolite::qualifiedFunctionName(buffer), QByteArray("First::one"));
+    EXPECT_EQ(vmolite::qualifiedFunctionName(buffer), QByteArray("First::one"));
+    qstrncpy(buffer, "bool Second::two() const", sizeof buffer);
+    EXPECT_EQ(vmolite::qualifiedFunctionName(buffer), QByteArray("Second::two"));
+}
+
 TEST(QualifiedNameMacro, NamesTheEnclosingFunction)
 {
     const QByteArray name = VMOLITE_FUNCTION;
