@@ -44,7 +44,8 @@ const char kMarketVersion[] = "new_privilege";
 constexpr int kClickLevel = 1;
 constexpr double kAlways = 1;
 
-// Keys of a stored record the client itself changes, in its code's group.
+// Keys of a stored record the client itself changes or looks for, in its code's group.
+const char kDataKey[] = "data";
 const char kDirtyKey[] = "dirty";
 const char kTantVersionKey[] = "tantVersion";
 const char kSensitiveKey[] = "sensitive";
@@ -349,16 +350,28 @@ void KNorvaneConfig::_saveCache(const QString& code, const QDateTime& expiry,
     record.sensitive = listenWords;
     record.user = user;
 
+    qlx::KPluginsSettings settings(qlx::KPluginsSettings::UserScope);
+    settings.beginGroup(settingsGroup(code));
+    int storedBytes = 0;
+    const bool stored = d->codec.writeRecord(record, settings, &storedBytes);
+    if (!stored) {
+        // Answered, not kept: an older record of the code would be out of date now.
+        settings.remove(QString());
+        AMBREL_LOG(Warning, "answer over the cache's record limit; answered, not cached")
+            .addPair("code", code)
+            .addPair("bytes", QString::number(storedBytes))
+            .addPair("limit", QString::number(KNorvaneRecordCodec::MaxStoredRecordBytes));
+    }
+    settings.endGroup();
+    settings.sync();
     // A new answer has seen no change notice yet (tantVersion 0).
     {
         QMutexLocker lock(&d->answerMutex);
-        d->answers.insert(code, record);
+        if (stored)
+            d->answers.insert(code, record);
+        else
+            d->answers.remove(code);
     }
-    qlx::KPluginsSettings settings(qlx::KPluginsSettings::UserScope);
-    settings.beginGroup(settingsGroup(code));
-    writeRecord(record, settings);
-    settings.endGroup();
-    settings.sync();
 
     d->reports.store(code, record);
 }
@@ -373,9 +386,9 @@ QByteArray KNorvaneConfig::decryptData(const QByteArray& base64) const
     return d->codec.decryptData(base64);
 }
 
-void KNorvaneConfig::writeRecord(const NorvaneCacheRecord& record, qlx::KPluginsSettings& settings) const
+bool KNorvaneConfig::writeRecord(const NorvaneCacheRecord& record, qlx::KPluginsSettings& settings) const
 {
-    d->codec.writeRecord(record, settings);
+    return d->codec.writeRecord(record, settings);
 }
 
 bool KNorvaneConfig::readRecord(const qlx::KPluginsSettings& settings, NorvaneCacheRecord& record) const
@@ -436,10 +449,15 @@ void KNorvaneConfig::onGotTaints(const QList<TaintItem>& taints)
                 found->tantVersion = taint.version;
             }
         }
-        // Also for codes this process never looked up, without comparing versions.
+        // Also for codes this process never looked up, without comparing versions, but only where a
+        // record is stored: a reply may name any number of codes.
         if (!settings)
             settings.emplace(qlx::KPluginsSettings::UserScope);
         settings->beginGroup(settingsGroup(taint.channelCode));
+        if (!settings->contains(QLatin1String(kDataKey))) {
+            settings->endGroup();
+            continue;
+        }
         if (!taint.sameAsRequest)
             settings->setValue(QLatin1String(kDirtyKey), true);
         settings->setValue(QLatin1String(kTantVersionKey), taint.version);

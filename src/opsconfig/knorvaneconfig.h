@@ -66,7 +66,7 @@ public:
 
     // The client's record codec (KNorvaneRecordCodec), for callers that hold the client.
     bool readRecord(const qlx::KPluginsSettings& settings, NorvaneCacheRecord& record) const;
-    void writeRecord(const NorvaneCacheRecord& record, qlx::KPluginsSettings& settings) const;
+    bool writeRecord(const NorvaneCacheRecord& record, qlx::KPluginsSettings& settings) const;
     QByteArray encryptData(const QString& text) const;
     QByteArray decryptData(const QByteArray& base64) const;
 

@@ -1,16 +1,19 @@
 #include "opsconfig/knorvanerecordcodec.h"
 
 #include "core/logline.h"
+#include "opsconfig/knorvanereplyhanlder.h"
 #include "opsconfig/norvanecachekey.h"
 
 #include "qlx/kpluginssettings.h"
 #include "qlx/mlavo.h"
+#include "qlx/qlxclock.h"
 #include "vmolite/kxloggerlite.h"
 
 #include <QJsonDocument>
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -102,19 +105,27 @@ QByteArray KNorvaneRecordCodec::decryptData(const QByteArray& base64) const
     return plain;
 }
 
-void KNorvaneRecordCodec::writeRecord(const NorvaneCacheRecord& record, qlx::KPluginsSettings& settings) const
+bool KNorvaneRecordCodec::writeRecord(const NorvaneCacheRecord& record, qlx::KPluginsSettings& settings,
+                                      int* storedBytes) const
 {
     const QString data = QString::fromUtf8(QJsonDocument(record.data).toJson(QJsonDocument::Compact));
-    settings.setValue(QLatin1String(kDataKey), encryptData(data));
+    const QByteArray encrypted = encryptData(data);
+    const QByteArray dc = QJsonDocument(record.dc).toJson(QJsonDocument::Compact).toBase64();
+    const qint64 bytes = qint64(encrypted.size()) + dc.size();
+    if (storedBytes)
+        *storedBytes = int(qMin<qint64>(bytes, std::numeric_limits<int>::max()));
+    if (bytes > MaxStoredRecordBytes)
+        return false;
+    settings.setValue(QLatin1String(kDataKey), encrypted);
     // Stored as local time, as it always was.
     settings.setValue(QLatin1String(kExpiredKey),
                       record.expiry.toLocalTime().toString(QLatin1String(kExpiryFormat)).toUtf8());
     settings.setValue(QLatin1String(kDirtyKey), record.dirty);
     settings.setValue(QLatin1String(kTantVersionKey), record.tantVersion);
-    settings.setValue(QLatin1String(kDcKey),
-                      QJsonDocument(record.dc).toJson(QJsonDocument::Compact).toBase64());
+    settings.setValue(QLatin1String(kDcKey), dc);
     settings.setValue(QLatin1String(kSensitiveKey), record.sensitive);
     settings.setValue(QLatin1String(kUserKey), record.user);
+    return true;
 }
 
 bool KNorvaneRecordCodec::readRecord(const qlx::KPluginsSettings& settings, NorvaneCacheRecord& record) const
@@ -137,6 +148,16 @@ bool KNorvaneRecordCodec::readRecord(const qlx::KPluginsSettings& settings, Norv
     record.data = data.object();
     // Read as the local time it was written in, kept in UTC for the check on every hit.
     record.expiry = expiryFromText(settings.value(QLatin1String(kExpiredKey)).toByteArray()).toUTC();
+    // No answer lives longer than the longest age a reply may give; beyond that it would be served
+    // for ever.
+    if (record.expiry.isValid() &&
+        record.expiry.toSecsSinceEpoch() >
+            qlx::currentSecsSinceEpoch() + KNorvaneReplyHanlder::LongestMaxAgeSeconds) {
+        AMBREL_LOG(Warning, "stored expiry further ahead than the longest allowed age; counted as expired")
+            .addPair("group", settings.group())
+            .addPair("expired", record.expiry.toString(Qt::ISODate));
+        record.expiry = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    }
     record.dirty = settings.value(QLatin1String(kDirtyKey)).toBool();
     record.tantVersion = settings.value(QLatin1String(kTantVersionKey)).toLongLong();
     record.dc =

@@ -15,15 +15,22 @@ class KPluginsSettings;
 class AMBREL_TEST_EXPORT KNorvaneRecordCodec
 {
 public:
+    // The largest record kept, in bytes of its stored values: every process of the suite parses
+    // the whole settings file when it opens it, so one large answer would slow every later start.
+    static constexpr int MaxStoredRecordBytes = 256 * 1024;
+
     // Uses the cache key of the installation (norvaneCacheKey).
     KNorvaneRecordCodec();
     explicit KNorvaneRecordCodec(const QByteArray& key);
 
     // A record of `settings` positioned in a code's group. False, with the
     // record dirty and expired, when there is no "data" or it does not decrypt
-    // to an answer.
+    // to an answer. An expiry further ahead than the longest allowed age from
+    // now (an edited file, or one written under a wrong clock) counts as expired.
     bool readRecord(const qlx::KPluginsSettings& settings, NorvaneCacheRecord& record) const;
-    void writeRecord(const NorvaneCacheRecord& record, qlx::KPluginsSettings& settings) const;
+    // False, with nothing written, when the record is over MaxStoredRecordBytes.
+    bool writeRecord(const NorvaneCacheRecord& record, qlx::KPluginsSettings& settings,
+                     int* storedBytes = nullptr) const;
     // Base64 of the AES-256-ECB encryption of the UTF-8 text; empty for an empty text.
     QByteArray encryptData(const QString& text) const;
     // The plain bytes of encryptData's output; empty when it does not decrypt.

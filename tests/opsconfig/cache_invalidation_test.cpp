@@ -229,12 +229,14 @@ TEST_F(TaintMarking, NoticesInAReplyMarkTheirChannels)
     ASSERT_TRUE(send(recorder.request(QStringLiteral("TR2"))));
     ASSERT_TRUE(waitForAnswers(recorder, 1));
     ASSERT_TRUE(waitUntil(
-        [] { return stored(QStringLiteral("TR8"), QStringLiteral("tantVersion")).toLongLong() == 2; }));
+        [] { return stored(QStringLiteral("TR9"), QStringLiteral("tantVersion")).toLongLong() == 4; }));
     EXPECT_FALSE(answersFromCache(QStringLiteral("TR9")));
     EXPECT_TRUE(stored(QStringLiteral("TR9"), QStringLiteral("dirty")).toBool());
-    EXPECT_EQ(stored(QStringLiteral("TR9"), QStringLiteral("tantVersion")).toLongLong(), 4);
-    EXPECT_TRUE(stored(QStringLiteral("TR8"), QStringLiteral("dirty")).toBool());
     EXPECT_TRUE(answersFromCache(QStringLiteral("TR2")));
+    // A code without a stored record gets none from a notice: a reply may name any number of them.
+    qlx::KPluginsSettings settings;
+    settings.beginGroup(QStringLiteral("norvane"));
+    EXPECT_FALSE(settings.childGroups().contains(QStringLiteral("TR8")));
 }
 
 } // namespace

@@ -7,13 +7,17 @@
 #include "support/logcapture.h"
 
 #include "opsconfig/knorvaneinfocollector.h"
+#include "opsconfig/knorvanerecordcodec.h"
+#include "opsconfig/knorvanereplyhanlder.h"
 #include "opsconfig/norvanecachekey.h"
 #include "qlx/kpluginssettings.h"
 #include "qlx/mlavo.h"
 #include "qlx/qlxclock.h"
 #include "testing/clocktesting.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -283,6 +287,58 @@ TEST_F(CachePersistence, StoredRecordWithoutUsableExpiryOrMarkedDirtyIsAMiss)
     }
     store(QStringLiteral("AMBC29"), record({QStringLiteral("AMBC29")}));
     EXPECT_TRUE(answersFromCache(QStringLiteral("AMBC29"))) << "the unchanged record must be a hit";
+}
+
+// An edited file, or one written under a wrong clock, must not be served for ever.
+TEST_F(CachePersistence, StoredExpiryBeyondTheLongestAgeCountsAsExpired)
+{
+    constexpr qint64 kLongest = KNorvaneReplyHanlder::LongestMaxAgeSeconds;
+    const struct
+    {
+        const char* name;
+        qint64 aheadSeconds;
+        bool answered;
+    } cases[] = {
+        {"a day ahead", 24 * 3600, true},
+        {"just within the longest age", kLongest - 3600, true},
+        {"a day beyond the longest age", kLongest + 24 * 3600, false},
+        {"a century ahead", 100 * kLongest, false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString code = QStringLiteral("AMBC4%1").arg(++index);
+        store(code, record({code}));
+        setStored(code, QStringLiteral("expired"),
+                  qlx::currentDateTime().addSecs(c.aheadSeconds).toString("yyyy-MM-dd HH:mm:ss").toUtf8());
+        EXPECT_EQ(answersFromCache(code), c.answered);
+    }
+}
+
+// Every process of the suite parses the whole settings file: one large answer must not grow it.
+TEST_F(CachePersistence, AnswerOverTheRecordLimitIsAnsweredButNotStored)
+{
+    store(kCode, record({kCode}));
+    setStored(kCode, QStringLiteral("dirty"), true); // an older record, due for a new answer
+    const QString pad(KNorvaneRecordCodec::MaxStoredRecordBytes, QLatin1Char('x'));
+    writeItem(kCode, {{QStringLiteral("pad"), pad}});
+
+    const ReceivedAnswer large = fetch(kCode);
+    ASSERT_EQ(large.status, NorVaneStatus::Success);
+    ASSERT_EQ(large.objects.size(), 1);
+    EXPECT_FALSE(stored(kCode, QStringLiteral("data")).isValid()) << "the older record is gone too";
+    EXPECT_TRUE(logContains(QStringLiteral("answer over the cache's record limit; answered, not cached")));
+    const QString file = QDir(homePath()).filePath(QStringLiteral("settings/plugins.ini"));
+    EXPECT_LT(QFileInfo(file).size(), KNorvaneRecordCodec::MaxStoredRecordBytes);
+
+    restartClient();
+    EXPECT_EQ(fetch(kCode).objects.size(), 1);
+    EXPECT_EQ(m_server.postCount(), 2) << "nothing was kept to answer from";
+
+    writeItem(kCode);
+    fetch(kCode);
+    EXPECT_TRUE(stored(kCode, QStringLiteral("data")).isValid()) << "a small answer is kept again";
+    EXPECT_TRUE(answersFromCache(kCode));
 }
 
 TEST_F(CachePersistence, SeveralPartCodeGivesEachPartItsOwnReport)

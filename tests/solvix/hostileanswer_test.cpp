@@ -5,12 +5,11 @@
 
 #include "support/eventloop.h"
 #include "support/hostilehttpserver.h"
+#include "support/processthreads.h"
 
 #include "testing/solvixtesting.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 
 using namespace solvixtest;
@@ -106,19 +105,6 @@ TEST_F(HostileAnswerTest, DripFedHeadersEndByTheDeadline)
 
 namespace {
 
-// Network threads of the plug-in still running in this process.
-int solvixThreads()
-{
-    int count = 0;
-    for (const QString& task :
-         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("solvix"))
-            ++count;
-    }
-    return count;
-}
-
 // Qt's handling of this many header lines keeps the thread that owns the access manager busy for
 // seconds after the deadline: it must be a network thread, so that the deadline fires on time on the
 // manager's thread, the manager's thread keeps turning, and later requests do not queue behind it.
@@ -155,7 +141,7 @@ TEST_F(HostileAnswerTest, HeaderFloodEndsByItsDeadlineWithoutHoldingTheGuiThread
     // Once Qt lets go, the held network thread ends too.
     manager->release();
     manager = nullptr;
-    EXPECT_TRUE(waitUntil([] { return solvixThreads() == 0; }, 60000));
+    EXPECT_TRUE(waitUntil([] { return testsupport::threadsNamed("solvix") == 0; }, 60000));
 }
 
 } // namespace
