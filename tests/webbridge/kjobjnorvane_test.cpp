@@ -466,4 +466,93 @@ TEST_F(JsFrameNegativeClassId, TheClassIdIsAskedAgainUntilItIsNotNegative)
     EXPECT_EQ(negative->asked, 2);
 }
 
+// Answers made-up property members, and a method without a native function.
+class PropertyCore : public KJsCore
+{
+public:
+    PropertyCore()
+    {
+        property.name = u"prop";
+        property.function = &PropertyCore::member;
+        bare.name = u"bare";
+    }
+
+    const JsMemberRecord* findMember(const JsClassInfo* info, const char16_t* identifier, int kind) override
+    {
+        KJsCore::findMember(info, identifier, kind);
+        if (std::u16string(identifier) == u"bare")
+            return kind == JsMemberMethod ? &bare : nullptr;
+        if (std::u16string(identifier) != u"prop" || kind == JsMemberMethod)
+            return nullptr;
+        property.kind = kind;
+        return &property;
+    }
+
+    void accessFinished(const JsCallerContext* context, VARIANT* x, void* y) override
+    {
+        KJsCore::accessFinished(context, x, y);
+        finished = {x, y};
+    }
+
+    static HRESULT member(IJSExtentionObject* object, const JsCallerContext* context, JsArgs* args,
+                          VARIANT* result, KJSVariant* error)
+    {
+        seen = {object, args, result, error};
+        return S_FALSE;
+    }
+
+    struct Seen
+    {
+        IJSExtentionObject* object;
+        JsArgs* args;
+        VARIANT* result;
+        KJSVariant* error;
+    };
+    static inline Seen seen = {};
+    std::pair<VARIANT*, void*> finished = {nullptr, nullptr};
+    JsMemberRecord property;
+    JsMemberRecord bare;
+};
+
+class JsFrameProperties : public JsFrame
+{
+protected:
+    std::unique_ptr<KJsCore> makeCore() override { return std::make_unique<PropertyCore>(); }
+};
+
+TEST_F(JsFrameProperties, PropertiesReachTheirMemberAndAMemberWithoutFunctionFails)
+{
+    IJSExtentionObject* object = load();
+    auto* properties = static_cast<PropertyCore*>(core.get());
+    const JsCallerContext context = {4, 0, 4};
+    int p3 = 0;
+    VARIANT result;
+    VariantInit(&result);
+    KJSVariant error;
+
+    EXPECT_EQ(object->getProperty(&context, u"prop", &p3, &result, &error), S_FALSE);
+    EXPECT_EQ(PropertyCore::seen.object, object);
+    EXPECT_EQ(PropertyCore::seen.args, nullptr);
+    EXPECT_EQ(PropertyCore::seen.result, &result);
+    EXPECT_EQ(PropertyCore::seen.error, &error);
+    EXPECT_EQ(properties->finished, std::make_pair(&result, static_cast<void*>(&p3)));
+
+    KJSVariant written;
+    written.setInt(1);
+    JsArgs value{1, &written};
+    properties->finished = {nullptr, nullptr};
+    EXPECT_EQ(object->setProperty(&context, u"prop", &value, &error), S_FALSE);
+    EXPECT_EQ(PropertyCore::seen.args, &value);
+    EXPECT_EQ(PropertyCore::seen.result, nullptr);
+    EXPECT_EQ(PropertyCore::seen.error, &error);
+    EXPECT_EQ(properties->finished.first, nullptr) << "a write finishes nothing";
+
+    FilteringHook hook;
+    hook.answer = false;
+    platform::testing::setJsAccessHook(&hook);
+    core->clearJournal();
+    EXPECT_EQ(object->invokeMethod(&context, u"bare", &value, &result, nullptr, &error), E_FAIL);
+    EXPECT_EQ(journal(), QStringList{"findMember bare 0"});
+}
+
 } // namespace
