@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVariantMap>
+
 namespace Ambrel {
 
 // The host's entry to the synchronous AI-usage check.
@@ -8,6 +10,10 @@ namespace Ambrel {
 class IKPrivilegeHandler
 {
 public:
+    // Blocks in a nested event loop until the AI-usage notice answers; true:
+    // the host's function may go on. False when the loop ends without an answer.
+    virtual bool checkAIPrivilegeForbid(const QVariantMap& params) = 0;
+
 protected:
     ~IKPrivilegeHandler() = default;
 };

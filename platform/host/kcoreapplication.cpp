@@ -9,6 +9,8 @@
 #include "testing/hosttesting.h"
 #include "testing/platformstate.h"
 #include "testing/plugintesting.h"
+#include "testing/strategytesting.h"
+#include "vmolite/koperationstrategyproxy.h"
 
 #include <QPointer>
 
@@ -20,6 +22,7 @@ public:
     QPointer<KThreadTiming> threadTiming;
     QPointer<qlx::KAppTranslators> translators;
     KJsCore jsCore;
+    QPointer<KOperationStrategyProxy> operationStrategy;
 };
 
 KCoreApplication::KCoreApplication(int& argc, char** argv)
@@ -73,4 +76,13 @@ qlx::KAppTranslators* KCoreApplication::translator()
 KJsCore* KCoreApplication::getJsCore()
 {
     return &d->jsCore;
+}
+
+KOperationStrategyProxy* KCoreApplication::getOperationStrategyProxy()
+{
+    if (!platform::testing::operationStrategyAvailable())
+        return nullptr;
+    if (!d->operationStrategy)
+        d->operationStrategy = new KOperationStrategyProxy(this);
+    return d->operationStrategy;
 }

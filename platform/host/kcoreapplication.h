@@ -10,6 +10,7 @@ namespace qlx {
 class KAppTranslators;
 }
 class KJsCore;
+class KOperationStrategyProxy;
 namespace rimdol {
 class KAccountSdkProxy;
 }
@@ -35,6 +36,8 @@ public:
     qlx::KAppTranslators* translator();
     // The embedded browser's JavaScript core, made with the application.
     KJsCore* getJsCore();
+    // The host's operation strategy; null when the host has none (or a test says so).
+    virtual KOperationStrategyProxy* getOperationStrategyProxy();
 
 Q_SIGNALS:
     // The application's skin changed to `skinName`.

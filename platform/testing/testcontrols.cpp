@@ -15,6 +15,7 @@
 #include "testing/producttesting.h"
 #include "testing/skintesting.h"
 #include "testing/solvixtesting.h"
+#include "testing/strategytesting.h"
 #include "testing/threadtimingtesting.h"
 #include "testing/timingtesting.h"
 #include "testing/widgettesting.h"
@@ -39,6 +40,7 @@ void resetAll()
     resetTimingControls();
     resetWidgetControls();
     resetPluginControls();
+    resetOperationStrategy();
     resetThreadTiming();
     resetJsCore();
     resetOle();

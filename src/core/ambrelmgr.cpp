@@ -12,6 +12,7 @@
 #include "opsconfig/knorvaneconfig.h"
 #include "opsconfig/norvaneservice/knorvaneserviceimp.h"
 #include "opsconfig/norvaneservice/opdata.h"
+#include "workflow/kcontrollergetter.h"
 #include "workflow/kprivilegeconfigmgr.h"
 
 #include "host/kcoreapplication.h"
@@ -226,7 +227,9 @@ norvaneservice::KNorvaneServiceImp* AmbrelMgr::norvaneService()
 
 KControllerGetter* AmbrelMgr::controllerGetter()
 {
-    return nullptr;
+    if (!m_controllerGetter)
+        m_controllerGetter = new KControllerGetter(this);
+    return m_controllerGetter.data();
 }
 
 QString AmbrelMgr::getText(const QString& id)

@@ -1,15 +1,18 @@
 #include "workflow/kprivhelper.h"
 
 #include "core/logline.h"
+#include "workflow/operationinfogetter.h"
 
 #include "vmolite/kxloggerlite.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 
 namespace {
 
 const char kBaseKey[] = "${base}";
 constexpr int kMergeDepth = 20;
+const char kNorvaneFilterKey[] = "norvaneFilter";
 
 } // namespace
 
@@ -73,6 +76,20 @@ void recursiveAlterConfig(QJsonObject& target, const QJsonObject& source, bool k
             FENDRAL_LOG(Info, QStringLiteral("merge [%1] success").arg(key));
         }
     }
+}
+
+QVariantMap getNorvaneFilter(const KPrivManifests* manifests, const QVariantMap& params, const QString& key)
+{
+    QVariantMap filter = OperationInfoGetter::norvaneFilter(manifests, key);
+    if (!filter.isEmpty())
+        return filter;
+    const auto entry = params.constFind(QLatin1String(kNorvaneFilterKey));
+    if (entry == params.constEnd())
+        return filter;
+    // A host may hand the filter over as a JSON object as well as a map.
+    filter = entry->userType() == QMetaType::QJsonObject ? entry->toJsonObject().toVariantMap() : entry->toMap();
+    FENDRAL_LOG(Info, "using norvane filter from params");
+    return filter;
 }
 
 } // namespace KPrivHelper

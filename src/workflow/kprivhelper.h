@@ -4,6 +4,9 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QVariantMap>
+
+class KPrivManifests;
 
 // Inheritance and merging of manifests.
 namespace KPrivHelper {
@@ -19,5 +22,10 @@ AMBREL_TEST_EXPORT QJsonObject parseManifestRawData(const QJsonObject& manifests
 // unless `keepExisting`; a value of another type never replaces the target's.
 AMBREL_TEST_EXPORT void recursiveAlterConfig(QJsonObject& target, const QJsonObject& source,
                                              bool keepExisting, int depth);
+
+// The request filter for the channel code `key`: the manifest's, else the
+// "norvaneFilter" entry of the request's `params`; possibly empty.
+AMBREL_TEST_EXPORT QVariantMap getNorvaneFilter(const KPrivManifests* manifests, const QVariantMap& params,
+                                                const QString& key);
 
 } // namespace KPrivHelper

@@ -1,6 +1,7 @@
 #include "support/ambreltest.h"
 
 #include "support/eventloop.h"
+#include "workflow/kcontrollergetter.h"
 
 #include "testing/platformstate.h"
 #include "testing/testcontrols.h"
@@ -21,6 +22,7 @@ void AmbrelTest::SetUp()
         for (QObject* child : app->children())
             m_applicationChildren << child;
     }
+    KControllerGetter::reset();
 }
 
 void AmbrelTest::TearDown()
@@ -39,6 +41,7 @@ void AmbrelTest::TearDown()
             delete child.data(); // null when a sibling took it along
     }
     platform::testing::resetAll();
+    KControllerGetter::reset();
 }
 
 } // namespace testsupport

@@ -2,6 +2,16 @@
 
 #include "core/ambrelmgr.h"
 #include "opsconfig/norvaneservice/knorvaneserviceimp.h"
+#include "core/logline.h"
+
+#include "vmolite/kxloggerlite.h"
+
+namespace {
+
+const char kExtraDataKey[] = "extraData";
+const char kReminderDialogsMissing[] = "reminder dialogs are not available";
+
+} // namespace
 
 KNorvaneHandler::KNorvaneHandler(QObject* parent)
     : QObject(parent)
@@ -12,6 +22,27 @@ KNorvaneHandler::~KNorvaneHandler() = default;
 bool KNorvaneHandler::getNorVaneConfigAsyncV2(const NorVaneRequestInfo& request)
 {
     return AmbrelMgr::instance()->getNorVaneConfigAsync(request);
+}
+
+// The reminder and information dialogs belong to the web bridge's handler;
+// until it is there these calls show nothing.
+void KNorvaneHandler::getInsufficientNorVaneConfig(const QString& code, const QString& /*source*/,
+                                                   const QVariantMap& /*extra*/, bool /*noCache*/,
+                                                   int /*timeout*/, const QVariantMap& /*filter*/,
+                                                   bool /*needRetry*/)
+{
+    AMBREL_LOG(Warning, kReminderDialogsMissing).addPair("code", code);
+}
+
+void KNorvaneHandler::createNorVaneInfoDialog(const QJsonObject& /*configuration*/)
+{
+    AMBREL_LOG(Warning, kReminderDialogsMissing);
+}
+
+void KNorvaneHandler::afterClickNorVaneInfoDialog(const QJsonObject& buttonConfiguration)
+{
+    const QVariantMap extra = buttonConfiguration.value(QLatin1String(kExtraDataKey)).toObject().toVariantMap();
+    AMBREL_LOG(Warning, kReminderDialogsMissing).addPair("extraData", QString::number(extra.size()));
 }
 
 void KNorvaneHandler::collectNorvaneShow(const QString& code, const QMap<QString, QString>& params,
@@ -30,4 +61,11 @@ IKNorvaneService* KNorvaneHandler::GetNorvaneService()
 {
     norvaneservice::KNorvaneServiceImp* service = AmbrelMgr::instance()->norvaneService();
     return service ? static_cast<IKNorvaneService*>(service) : nullptr;
+}
+
+// The title-bar user area is not part of the module yet: null, as when the widget cannot be made.
+QWidget* KNorvaneHandler::createTitlebarUserWidget(const QString& functionId)
+{
+    AMBREL_LOG(Warning, "title-bar user widget is not available").addPair("functionId", functionId);
+    return nullptr;
 }

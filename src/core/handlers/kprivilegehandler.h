@@ -1,15 +1,26 @@
 #pragma once
 
 #include "ambrel/ikprivilegehandler.h"
+#include "core/ambreltestexport.h"
 
 #include <QObject>
 
-// Forwards the host's calls to the module's services; holds no state.
-class KPrivilegeHandler : public QObject, public Ambrel::IKPrivilegeHandler
+#include <functional>
+
+// Answers the host's synchronous AI-usage check; holds no state.
+class AMBREL_TEST_EXPORT KPrivilegeHandler : public QObject, public Ambrel::IKPrivilegeHandler
 {
     Q_OBJECT
 
 public:
+    // Asks the AI-usage notice and answers exactly once, on a later turn.
+    using AIPrivilegeCheck = std::function<void(const QVariantMap& params, std::function<void(bool)> answer)>;
+
     explicit KPrivilegeHandler(QObject* parent = nullptr);
     ~KPrivilegeHandler() override;
+
+    bool checkAIPrivilegeForbid(const QVariantMap& params) override;
+
+    // Where the check goes; until the notice is set, every check answers false on the next turn.
+    static void setAIPrivilegeCheck(AIPrivilegeCheck check);
 };

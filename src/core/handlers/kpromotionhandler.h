@@ -1,15 +1,19 @@
 #pragma once
 
 #include "ambrel/ikpromotionhandler.h"
+#include "core/ambreltestexport.h"
 
 #include <QObject>
 
-// Forwards the host's calls to the module's services; holds no state.
-class KPromotionHandler : public QObject, public Ambrel::IKPromotionHandler
+// Hands host features' operation requests to the operation controller; holds no state.
+class AMBREL_TEST_EXPORT KPromotionHandler : public QObject, public Ambrel::IKPromotionHandler
 {
     Q_OBJECT
 
 public:
     explicit KPromotionHandler(QObject* parent = nullptr);
     ~KPromotionHandler() override;
+
+    bool showDialog(const ophelper::OpParam& param, Ambrel::ShowDialogCallback callback) override;
+    bool createWidget(const ophelper::OpParam& param, Ambrel::CreateWidgetCallback callback) override;
 };

@@ -1,0 +1,83 @@
+#include "workflow/koperationcontroller.h"
+
+#include "workflow/kappopshowpaneloverseaexecutor.h"
+#include "workflow/kuniversalfactory.h"
+#include "workflow/kuniversalfactoryitemimpl.h"
+
+#include "qlx/trnc.h"
+
+namespace {
+
+const char kEditionGroup[] = "CommercialCategory";
+const char kEditionKey[] = "isQzVersion";
+
+const char kShowPanelId[] = "class IAsyncExecutor.class KAppOpShowPanelExecutor";
+const char kShowPanelOverseaId[] = "class IAsyncExecutor.class KAppOpShowPanelOverseaExecutor";
+const char kCreateWidgetId[] = "class IAsyncExecutor.class KAppOpCreateWidgetExecutor";
+
+template <typename Executor> void registerExecutor(const char* id)
+{
+    // Kept for the process: the registry refers to the items until exit.
+    KUniversalFactory<IAsyncExecutor>::registerFactoryItem(
+        new KUniversalFactoryItemImpl<IAsyncExecutor, Executor>(QString::fromLatin1(id)));
+}
+
+void registerExecutors(bool oversea)
+{
+    if (oversea) {
+        static const bool overseaDone = [] {
+            registerExecutor<KAppOpShowPanelOverseaExecutor>(kShowPanelOverseaId);
+            return true;
+        }();
+        Q_UNUSED(overseaDone);
+        return;
+    }
+    static const bool defaultDone = [] { return true; }();
+    Q_UNUSED(defaultDone);
+}
+
+void registerMetaTypes()
+{
+    static const bool done = [] {
+        qRegisterMetaType<ophelper::OpParam>();
+        qRegisterMetaType<qlx::promotion::ShowDialogResult>();
+        qRegisterMetaType<qlx::promotion::CreateWidgetResult>();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+} // namespace
+
+KOperationController::KOperationController()
+{
+    registerMetaTypes();
+    registerExecutors(overseaEdition());
+}
+
+KOperationController::~KOperationController() = default;
+
+bool KOperationController::overseaEdition()
+{
+    return qlx::trnc::boolValue(QString::fromLatin1(kEditionGroup), QString::fromLatin1(kEditionKey));
+}
+
+QString KOperationController::executorId(bool oversea, int opKind)
+{
+    switch (opKind) {
+    case ophelper::OpKindShowDialog:
+        return QString::fromLatin1(oversea ? kShowPanelOverseaId : kShowPanelId);
+    case ophelper::OpKindCreateWidget:
+        return QString::fromLatin1(kCreateWidgetId);
+    default:
+        return QString();
+    }
+}
+
+IAsyncExecutor* KOperationController::createExecutor(QObject* parent)
+{
+    const QString id = executorId(overseaEdition(), currentRequest().opKind);
+    if (id.isEmpty())
+        return nullptr;
+    return KUniversalFactory<IAsyncExecutor>::createInstance(id, parent);
+}

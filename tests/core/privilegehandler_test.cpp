@@ -1,0 +1,77 @@
+#include "ambrel/ambrelexports.h"
+#include "ambrel/ikhandlergetter.h"
+#include "ambrel/ikprivilegehandler.h"
+#include "core/handlers/kprivilegehandler.h"
+
+#include "support/ambreltest.h"
+#include "support/eventloop.h"
+#include "support/logcapture.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+using namespace testsupport;
+
+namespace {
+
+class PrivilegeHandler : public AmbrelTest
+{
+protected:
+    void TearDown() override
+    {
+        KPrivilegeHandler::setAIPrivilegeCheck(nullptr);
+        AmbrelTest::TearDown();
+    }
+
+    Ambrel::IKPrivilegeHandler* handler()
+    {
+        Ambrel::IKHandlerGetter* getter = createHandlerGetter();
+        return getter ? getter->getPrivilegeHandler() : nullptr;
+    }
+};
+
+TEST_F(PrivilegeHandler, WaitsInANestedLoopForTheNoticesLaterAnswer)
+{
+    ASSERT_NE(handler(), nullptr);
+    for (const bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed);
+        QVariantMap seen;
+        bool ranAnotherTask = false;
+        KPrivilegeHandler::setAIPrivilegeCheck([&](const QVariantMap& params, std::function<void(bool)> answer) {
+            seen = params;
+            QTimer::singleShot(0, [&ranAnotherTask] { ranAnotherTask = true; });
+            QTimer::singleShot(5, [answer, allowed] { answer(allowed); });
+        });
+        EXPECT_EQ(handler()->checkAIPrivilegeForbid(QVariantMap{{"func", "ai_write"}}), allowed);
+        EXPECT_EQ(seen.value("func").toString(), QStringLiteral("ai_write"));
+        EXPECT_TRUE(ranAnotherTask) << "other queued work runs during the wait";
+    }
+}
+
+TEST_F(PrivilegeHandler, AnswerInsideTheCallDoesNotLeaveTheLoopWaiting)
+{
+    KPrivilegeHandler::setAIPrivilegeCheck(
+        [](const QVariantMap&, std::function<void(bool)> answer) { answer(true); });
+    EXPECT_TRUE(handler()->checkAIPrivilegeForbid(QVariantMap()));
+}
+
+TEST_F(PrivilegeHandler, WithoutTheNoticeTheFunctionMayNotGoOn)
+{
+    EXPECT_FALSE(handler()->checkAIPrivilegeForbid(QVariantMap()));
+    EXPECT_TRUE(logContains(QStringLiteral("AI-usage notice is not available")));
+}
+
+TEST_F(PrivilegeHandler, QuitDuringTheWaitAnswersFalse)
+{
+    std::function<void(bool)> late;
+    KPrivilegeHandler::setAIPrivilegeCheck([&](const QVariantMap&, std::function<void(bool)> answer) {
+        late = answer;
+        QTimer::singleShot(5, QCoreApplication::instance(), &QCoreApplication::quit);
+    });
+    EXPECT_FALSE(handler()->checkAIPrivilegeForbid(QVariantMap()));
+    ASSERT_TRUE(late);
+    late(true); // an answer after the return touches nothing that is gone
+    runQuitCycle(); // a full cycle lets later event loops of this process run again
+}
+
+} // namespace
