@@ -37,8 +37,8 @@ struct OpParam
 // the maps do not count.
 inline bool sameScenarioContext(const OpParam& a, const OpParam& b)
 {
-    return a.funcId == b.funcId && a.src == b.src && a.position == b.position && a.pluginName == b.pluginName &&
-           a.key == b.key && a.opKind == b.opKind;
+    return a.funcId == b.funcId && a.src == b.src && a.position == b.position &&
+           a.pluginName == b.pluginName && a.key == b.key && a.opKind == b.opKind;
 }
 
 } // namespace ophelper

@@ -1,9 +1,9 @@
 #include "host/kcoreapplication.h"
 
 #include "host/kdomainmgr.h"
+#include "host/kjscore.h"
 #include "host/kthreadtiming.h"
 #include "qlx/kapptranslators.h"
-#include "host/kjscore.h"
 #include "rimdol/kaccountsdkproxy.h"
 #include "testing/accounttesting.h"
 #include "testing/hosttesting.h"

@@ -48,7 +48,8 @@ bool KOperationStrategyProxy::Invoke(KOperationStrategyMsgType type, QGenericArg
         return false;
 
     int result = 0;
-    if (type == KOperationStrategyMsgShowOperationDialog && platform::testing::operationStrategyAnswers(&result)) {
+    if (type == KOperationStrategyMsgShowOperationDialog &&
+        platform::testing::operationStrategyAnswers(&result)) {
         QPointer<QObject> receiver = call.receiver;
         const QByteArray method = call.method.toLatin1();
         QTimer::singleShot(0, this, [receiver, method, result]() {

@@ -30,7 +30,8 @@ IAsyncExecutor* KAsyncCallSession::executor() const
     return d->executor.data();
 }
 
-bool KAsyncCallSession::call(const QVariant& param, IPrivConfigProvider* provider, ResultFunction resultFunction)
+bool KAsyncCallSession::call(const QVariant& param, IPrivConfigProvider* provider,
+                             ResultFunction resultFunction)
 {
     d->resultFunction = std::move(resultFunction);
     if (!d->executor) {
@@ -58,8 +59,9 @@ void KAsyncCallSession::doCallback(const QVariant& result)
         return;
     }
     d->delivered = true;
-    FENDRAL_LOG(Info, QStringLiteral("do callback, session address[0x%1]")
-                          .arg(reinterpret_cast<quintptr>(this), 0, 16));
+    FENDRAL_LOG(
+        Info,
+        QStringLiteral("do callback, session address[0x%1]").arg(reinterpret_cast<quintptr>(this), 0, 16));
     if (d->resultFunction)
         d->resultFunction(result);
     deleteLater();

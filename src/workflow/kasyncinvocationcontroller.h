@@ -31,7 +31,8 @@ template <> struct KInvocationParamTraits<ophelper::OpParam>
 {
     static constexpr const char* controllerKey =
         "class KAsyncInvocationController<struct ophelper::OpParam>.struct ophelper::OpParam";
-    static constexpr const char* invokeFunction = "KAsyncInvocationController<struct ophelper::OpParam>::invoke";
+    static constexpr const char* invokeFunction =
+        "KAsyncInvocationController<struct ophelper::OpParam>::invoke";
     static bool sameScenario(const ophelper::OpParam& a, const ophelper::OpParam& b)
     {
         return ophelper::sameScenarioContext(a, b);
@@ -83,7 +84,8 @@ public:
     IAsyncExecutor* createExecutor(QObject* parent) override = 0;
     ~KAsyncInvocationController() override = default;
 
-    bool invoke(const Param& param, corvalt::BindObjectCallback<const qlx::promotion::ShowDialogResult&> callback)
+    bool invoke(const Param& param,
+                corvalt::BindObjectCallback<const qlx::promotion::ShowDialogResult&> callback)
     {
         return invokeFor<qlx::promotion::ShowDialogResult>(param, std::move(callback));
     }

@@ -87,7 +87,8 @@ QVariantMap getNorvaneFilter(const KPrivManifests* manifests, const QVariantMap&
     if (entry == params.constEnd())
         return filter;
     // A host may hand the filter over as a JSON object as well as a map.
-    filter = entry->userType() == QMetaType::QJsonObject ? entry->toJsonObject().toVariantMap() : entry->toMap();
+    filter =
+        entry->userType() == QMetaType::QJsonObject ? entry->toJsonObject().toVariantMap() : entry->toMap();
     FENDRAL_LOG(Info, "using norvane filter from params");
     return filter;
 }

@@ -37,11 +37,12 @@ TEST_F(PrivilegeHandler, WaitsInANestedLoopForTheNoticesLaterAnswer)
         SCOPED_TRACE(allowed);
         QVariantMap seen;
         bool ranAnotherTask = false;
-        KPrivilegeHandler::setAIPrivilegeCheck([&](const QVariantMap& params, std::function<void(bool)> answer) {
-            seen = params;
-            QTimer::singleShot(0, [&ranAnotherTask] { ranAnotherTask = true; });
-            QTimer::singleShot(5, [answer, allowed] { answer(allowed); });
-        });
+        KPrivilegeHandler::setAIPrivilegeCheck(
+            [&](const QVariantMap& params, std::function<void(bool)> answer) {
+                seen = params;
+                QTimer::singleShot(0, [&ranAnotherTask] { ranAnotherTask = true; });
+                QTimer::singleShot(5, [answer, allowed] { answer(allowed); });
+            });
         EXPECT_EQ(handler()->checkAIPrivilegeForbid(QVariantMap{{"func", "ai_write"}}), allowed);
         EXPECT_EQ(seen.value("func").toString(), QStringLiteral("ai_write"));
         EXPECT_TRUE(ranAnotherTask) << "other queued work runs during the wait";
@@ -70,7 +71,7 @@ TEST_F(PrivilegeHandler, QuitDuringTheWaitAnswersFalse)
     });
     EXPECT_FALSE(handler()->checkAIPrivilegeForbid(QVariantMap()));
     ASSERT_TRUE(late);
-    late(true); // an answer after the return touches nothing that is gone
+    late(true);     // an answer after the return touches nothing that is gone
     runQuitCycle(); // a full cycle lets later event loops of this process run again
 }
 

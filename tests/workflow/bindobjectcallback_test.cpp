@@ -69,9 +69,10 @@ TEST(BindObjectCallback, CallReachesMemberDispatcherOrPlainFunctionAsTheReceiver
         if (c.plainFunction)
             function = [&calls](int value) { calls.append(QStringLiteral("function %1").arg(value)); };
         corvalt::BindObjectCallback<int> callback =
-            c.memberBound ? corvalt::BindObjectCallback<int>(receiver.get(), &Receiver::onResult, dispatcher, function)
-                          : corvalt::BindObjectCallback<int>(receiver.get(), std::function<void(int)>(),
-                                                             dispatcher, function);
+            c.memberBound
+                ? corvalt::BindObjectCallback<int>(receiver.get(), &Receiver::onResult, dispatcher, function)
+                : corvalt::BindObjectCallback<int>(receiver.get(), std::function<void(int)>(), dispatcher,
+                                                   function);
         if (!c.receiverAlive)
             receiver.reset();
 

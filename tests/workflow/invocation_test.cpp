@@ -194,8 +194,8 @@ TEST_F(Invocation, ExecutorThatCannotStartDeliversItsErrorResultLater)
 
     EXPECT_FALSE(controller->invoke(request(), received.callback()));
     EXPECT_TRUE(received.results.isEmpty());
-    EXPECT_TRUE(logHasLine(QStringLiteral("[KAsyncCallSession::call] executor run failed"), QStringLiteral("error"),
-                           QStringLiteral("fendral")));
+    EXPECT_TRUE(logHasLine(QStringLiteral("[KAsyncCallSession::call] executor run failed"),
+                           QStringLiteral("error"), QStringLiteral("fendral")));
     settle();
     ASSERT_EQ(received.results.size(), 1);
     EXPECT_EQ(received.results[0].result, 3);
@@ -297,9 +297,9 @@ TEST_F(Invocation, DeliveryLineNamesTheSessionAddress)
     auto* session = new KAsyncCallSession(std::weak_ptr<IExecutorCreator<IAsyncExecutor>>());
     const QString address = QString::number(reinterpret_cast<quintptr>(session), 16);
     session->doCallback(QVariant());
-    EXPECT_TRUE(logHasLine(QStringLiteral("[KAsyncCallSession::doCallback] do callback, session address[0x%1]")
-                               .arg(address),
-                           QStringLiteral("info"), QStringLiteral("fendral")));
+    EXPECT_TRUE(logHasLine(
+        QStringLiteral("[KAsyncCallSession::doCallback] do callback, session address[0x%1]").arg(address),
+        QStringLiteral("info"), QStringLiteral("fendral")));
     EXPECT_FALSE(address.startsWith(QLatin1Char('0')));
     EXPECT_EQ(address, address.toLower());
     settle();
@@ -317,7 +317,8 @@ TEST_F(Invocation, GetterKeepsOneControllerWithItsFirstProvider)
     EXPECT_EQ(controller1, controller2);
     EXPECT_EQ(controller1->configProvider(), &first);
     EXPECT_EQ(KControllerGetter::controllerKey<ophelper::OpParam>(),
-              QStringLiteral("class KAsyncInvocationController<struct ophelper::OpParam>.struct ophelper::OpParam"));
+              QStringLiteral(
+                  "class KAsyncInvocationController<struct ophelper::OpParam>.struct ophelper::OpParam"));
 }
 
 TEST_F(Invocation, GetterWithoutACreatorGivesNoController)

@@ -45,8 +45,8 @@ bool FakeExecutor::run(const QVariant&)
 IAsyncExecutor* FakeController::createExecutor(QObject* parent)
 {
     requestsSeen.append(currentRequest());
-    const Script script = scripts.isEmpty() ? Script()
-                                            : scripts.value(qMin(executors.size(), scripts.size() - 1));
+    const Script script =
+        scripts.isEmpty() ? Script() : scripts.value(qMin(executors.size(), scripts.size() - 1));
     if (script.noExecutor) {
         executors.append(nullptr);
         return nullptr;

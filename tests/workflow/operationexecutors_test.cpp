@@ -69,8 +69,8 @@ TEST_F(OperationExecutors, UnknownOperationKindEndsWithTheDefaultResult)
     Received<ShowDialogResult> received;
 
     EXPECT_FALSE(controller->invoke(request(QStringLiteral("K"), 2), received.callback()));
-    EXPECT_TRUE(logHasLine(QStringLiteral("[KAsyncCallSession::call] executor run failed"), QStringLiteral("error"),
-                           QStringLiteral("fendral")));
+    EXPECT_TRUE(logHasLine(QStringLiteral("[KAsyncCallSession::call] executor run failed"),
+                           QStringLiteral("error"), QStringLiteral("fendral")));
     ASSERT_TRUE(waitUntil([&] { return !received.results.isEmpty(); }));
     EXPECT_EQ(received.results[0].result, 3);
     EXPECT_EQ(received.results[0].errorCode, 0);
@@ -91,9 +91,8 @@ TEST_F(OperationExecutors, OverseaEditionSendsTheDialogToTheHostsStrategy)
     ASSERT_EQ(calls.size(), 1);
     const platform::testing::StrategyCall& call = calls[0];
     EXPECT_EQ(call.type, 522);
-    EXPECT_EQ(call.argumentNames,
-              (QStringList{"QPointer<QWidget>", "const QString&", "QPointer<QObject>", "const QString&",
-                           "const QVariantMap&", "", "", "", "", ""}));
+    EXPECT_EQ(call.argumentNames, (QStringList{"QPointer<QWidget>", "const QString&", "QPointer<QObject>",
+                                               "const QString&", "const QVariantMap&", "", "", "", "", ""}));
     EXPECT_EQ(call.parent.data(), &parent);
     EXPECT_EQ(call.key, QStringLiteral("AMBRDLG001"));
     EXPECT_EQ(call.method, QStringLiteral("onOperationDialogFinish"));
@@ -204,8 +203,8 @@ TEST_F(OperationExecutors, RequestFilterComesFromTheManifestBeforeTheParams)
          QVariantMap{{"scene", "manifest"}}, false},
         {"neither", "{}", QVariant(), QVariantMap(), false},
         {"manifest filter not an object", R"({"norvaneFilter": "x"})", fromParams, fromParams, true},
-        {"params filter as JSON", "{}", QVariant(QJsonObject{{"scene", "json"}}), QVariantMap{{"scene", "json"}},
-         true},
+        {"params filter as JSON", "{}", QVariant(QJsonObject{{"scene", "json"}}),
+         QVariantMap{{"scene", "json"}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,11 +217,13 @@ TEST_F(OperationExecutors, RequestFilterComesFromTheManifestBeforeTheParams)
             params.insert(QStringLiteral("norvaneFilter"), c.paramsFilter);
 
         EXPECT_EQ(KPrivHelper::getNorvaneFilter(&manifests, params, QStringLiteral("K")), c.expected);
-        EXPECT_EQ(logHasLine(QStringLiteral("[KPrivHelper::getNorvaneFilter] using norvane filter from params"),
-                             QStringLiteral("info"), QStringLiteral("fendral")),
-                  c.paramsLine);
+        EXPECT_EQ(
+            logHasLine(QStringLiteral("[KPrivHelper::getNorvaneFilter] using norvane filter from params"),
+                       QStringLiteral("info"), QStringLiteral("fendral")),
+            c.paramsLine);
     }
-    EXPECT_EQ(KPrivHelper::getNorvaneFilter(nullptr, QVariantMap{{"norvaneFilter", fromParams}}, "K"), fromParams);
+    EXPECT_EQ(KPrivHelper::getNorvaneFilter(nullptr, QVariantMap{{"norvaneFilter", fromParams}}, "K"),
+              fromParams);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "core/handlers/knorvanehandler.h"
 
 #include "core/ambrelmgr.h"
-#include "opsconfig/norvaneservice/knorvaneserviceimp.h"
 #include "core/logline.h"
+#include "opsconfig/norvaneservice/knorvaneserviceimp.h"
 
 #include "vmolite/kxloggerlite.h"
 
@@ -41,7 +41,8 @@ void KNorvaneHandler::createNorVaneInfoDialog(const QJsonObject& /*configuration
 
 void KNorvaneHandler::afterClickNorVaneInfoDialog(const QJsonObject& buttonConfiguration)
 {
-    const QVariantMap extra = buttonConfiguration.value(QLatin1String(kExtraDataKey)).toObject().toVariantMap();
+    const QVariantMap extra =
+        buttonConfiguration.value(QLatin1String(kExtraDataKey)).toObject().toVariantMap();
     AMBREL_LOG(Warning, kReminderDialogsMissing).addPair("extraData", QString::number(extra.size()));
 }
 
