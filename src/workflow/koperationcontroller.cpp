@@ -1,5 +1,7 @@
 #include "workflow/koperationcontroller.h"
 
+#include "workflow/kappopcreatewidgetexecutor.h"
+#include "workflow/kappopshowpanelexecutor.h"
 #include "workflow/kappopshowpaneloverseaexecutor.h"
 #include "workflow/kuniversalfactory.h"
 #include "workflow/kuniversalfactoryitemimpl.h"
@@ -22,6 +24,8 @@ template <typename Executor> void registerExecutor(const char* id)
         new KUniversalFactoryItemImpl<IAsyncExecutor, Executor>(QString::fromLatin1(id)));
 }
 
+// Each edition's table names its show-panel executor and the shared
+// create-widget executor; an item is made once per process.
 void registerExecutors(bool oversea)
 {
     if (oversea) {
@@ -30,10 +34,18 @@ void registerExecutors(bool oversea)
             return true;
         }();
         Q_UNUSED(overseaDone);
-        return;
+    } else {
+        static const bool defaultDone = [] {
+            registerExecutor<KAppOpShowPanelExecutor>(kShowPanelId);
+            return true;
+        }();
+        Q_UNUSED(defaultDone);
     }
-    static const bool defaultDone = [] { return true; }();
-    Q_UNUSED(defaultDone);
+    static const bool widgetDone = [] {
+        registerExecutor<KAppOpCreateWidgetExecutor>(kCreateWidgetId);
+        return true;
+    }();
+    Q_UNUSED(widgetDone);
 }
 
 void registerMetaTypes()

@@ -1,0 +1,105 @@
+// `ambrel-host promote`: a host feature's request through the promotion handler on the bundled fixtures,
+// one result line per result, exit 0 only for exactly one result.
+
+#include "support/ambreltest.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+using namespace testsupport;
+
+namespace {
+
+class SampleHostPromote : public AmbrelTest
+{
+protected:
+    struct Run
+    {
+        int exitCode = -1;
+        QList<QJsonObject> results;
+        QByteArray out;
+        QByteArray err;
+    };
+
+    Run promote(const QStringList& arguments)
+    {
+        Run run;
+        QProcess host;
+        host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
+                   QStringList{QStringLiteral("--home"), homePath(), QStringLiteral("promote")} + arguments);
+        if (!host.waitForFinished(60000)) {
+            host.kill();
+            host.waitForFinished();
+            return run;
+        }
+        run.err = host.readAllStandardError();
+        run.out = host.readAllStandardOutput();
+        run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+        for (const QByteArray& line : run.out.split('\n')) {
+            if (!line.trimmed().isEmpty())
+                run.results.append(QJsonDocument::fromJson(line).object());
+        }
+        return run;
+    }
+};
+
+TEST_F(SampleHostPromote, ShowDialogPrintsItsOneResult)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        int result;
+        int errorCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"native window", {"AMBRWGT001"}, 0, 0, "AMBRWGT001"},
+        {"no such channel", {"AMBRNONE01"}, -996, 0, "AMBRNONE01"},
+        {"no type", {"AMBRWGT001", "--type", "-1"}, -995, 0, "AMBRWGT001"},
+        {"host window closed while the pop-up waits",
+         {"AMBRPOP001", "--type", "3", "--act", "close"},
+         3,
+         -1000,
+         "parent widget destroyed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run run = promote(c.arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+        ASSERT_EQ(run.results.size(), 1);
+        const QJsonObject result = run.results.first();
+        EXPECT_EQ(result.value("result").toInt(), c.result);
+        EXPECT_EQ(result.value("errorCode").toInt(), c.errorCode);
+        EXPECT_EQ(result.value("message").toString(), QLatin1String(c.message));
+    }
+    EXPECT_TRUE(promote({"AMBRWGT001"}).out.startsWith("{\"result\": 0, \"errorCode\": 0, \"message\": "));
+}
+
+TEST_F(SampleHostPromote, CreateWidgetPrintsTheWidgetsClassOrNull)
+{
+    const Run window = promote({"AMBRWGT001", "--widget"});
+    ASSERT_EQ(window.exitCode, 0) << window.err.constData();
+    ASSERT_EQ(window.results.size(), 1);
+    EXPECT_EQ(window.results.first().value("widget").toString(), QStringLiteral("KOperationWnd"));
+    EXPECT_EQ(window.results.first().value("errorCode").toInt(), 0);
+
+    const Run none = promote({"AMBRNONE01", "--widget"});
+    ASSERT_EQ(none.exitCode, 0) << none.err.constData();
+    ASSERT_EQ(none.results.size(), 1);
+    EXPECT_TRUE(none.results.first().value("widget").isNull());
+    EXPECT_EQ(none.results.first().value("errorCode").toInt(), -996);
+    EXPECT_EQ(none.results.first().value("message").toString(), QStringLiteral("AMBRNONE01"));
+}
+
+TEST_F(SampleHostPromote, RequestWithoutAResultFailsTheRun)
+{
+    // A survey pop-up answers only when it ends; nobody ends it here.
+    const Run run = promote({"AMBRPOP001", "--type", "3", "--timeout", "1500"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.results.isEmpty());
+    EXPECT_TRUE(run.err.contains("0 results")) << run.err.constData();
+}
+
+} // namespace

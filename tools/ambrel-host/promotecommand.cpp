@@ -1,0 +1,289 @@
+// ambrel-host promote CODE: a host feature's operation request through the promotion handler, from a host
+// window: showDialog, or createWidget with --widget. One JSON line per result; exit 0 only when exactly one
+// result came (the host waits --wait ms after the first for a wrong second one). Without --server the
+// local configuration server runs in process on the bundled fixtures.
+
+#include "hostcommand.h"
+#include "hostcontext.h"
+
+#include "norvaneserverchoice.h"
+
+#include "ambrel/ikhandlergetter.h"
+#include "ambrel/ikpromotionhandler.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+// The same meanings and defaults as the show command's options of these names: one parser holds both.
+constexpr int kDefaultType = 2; // a "widget" tip
+constexpr int kDefaultTimeoutMs = 5000;
+constexpr int kDefaultWaitMs = 500;
+const char kDefaultFunc[] = "promotion_common";
+// How often the host looks for the operation window to play --act on.
+constexpr int kActPollMs = 20;
+const char kCloseAct[] = "close";
+
+const QCommandLineOption
+    kServerOption(QStringLiteral("server"),
+                  QStringLiteral("get, promote: base URL of the Norvane service (default: a local "
+                                 "server on the bundled fixtures)."),
+                  QStringLiteral("URL"));
+const QCommandLineOption
+    kFuncOption(QStringLiteral("func"),
+                QStringLiteral("promote: id of the asking host function (default promotion_common)."),
+                QStringLiteral("ID"));
+const QCommandLineOption kPositionOption(QStringLiteral("position"),
+                                         QStringLiteral("promote: position within the function."),
+                                         QStringLiteral("P"));
+const QCommandLineOption kPluginOption(QStringLiteral("plugin"),
+                                       QStringLiteral("promote: the asking plug-in (empty: the host)."),
+                                       QStringLiteral("NAME"));
+const QCommandLineOption
+    kTypeOption(QStringLiteral("type"),
+                QStringLiteral("show, promote: the request's tip type (-1 none, 0 toast, 1 dialog, "
+                               "2 widget, 3 popup, 4 text link; default 2)."),
+                QStringLiteral("N"), QString::number(kDefaultType));
+const QCommandLineOption
+    kTimeoutOption(QStringLiteral("timeout"),
+                   QStringLiteral("show, promote: how long to wait for the first answer in ms."),
+                   QStringLiteral("MS"), QString::number(kDefaultTimeoutMs));
+const QCommandLineOption kWidgetOption(QStringLiteral("widget"),
+                                       QStringLiteral("promote: create an operation widget instead."));
+const QCommandLineOption kActOption(QStringLiteral("act"),
+                                    QStringLiteral("promote: once a dialog or widget exists, \"close\" "
+                                                   "closes the host window, anything else clicks the "
+                                                   "button with that text (repeatable, in order)."),
+                                    QStringLiteral("PLAY"));
+const QCommandLineOption
+    kWaitOption(QStringLiteral("wait"),
+                QStringLiteral("show, promote: how long to wait after the first answer in ms."),
+                QStringLiteral("MS"), QString::number(kDefaultWaitMs));
+
+// Prints what the module answers and counts the answers.
+class HostFeature : public QObject
+{
+public:
+    explicit HostFeature(QTextStream& out)
+        : m_out(out)
+    {}
+
+    void onDialog(const qlx::promotion::ShowDialogResult& result)
+    {
+        print(QStringLiteral("{\"result\": %1, \"errorCode\": %2, \"message\": %3}")
+                  .arg(result.result)
+                  .arg(result.errorCode)
+                  .arg(jsonText(result.message)));
+    }
+
+    void onWidget(const qlx::promotion::CreateWidgetResult& result)
+    {
+        if (result.widget)
+            delivered = result.widget;
+        const QString widget = result.widget
+                                   ? jsonText(QString::fromLatin1(result.widget->metaObject()->className()))
+                                   : QStringLiteral("null");
+        print(QStringLiteral("{\"widget\": %1, \"errorCode\": %2, \"message\": %3}")
+                  .arg(widget)
+                  .arg(result.errorCode)
+                  .arg(jsonText(result.message)));
+    }
+
+    int answers = 0;
+    QPointer<QWidget> delivered;
+
+private:
+    // The fields in the order a reader expects them, values written as JSON.
+    static QString jsonText(const QString& text)
+    {
+        const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(array.mid(1, array.size() - 2));
+    }
+
+    void print(const QString& line)
+    {
+        ++answers;
+        m_out << line << Qt::endl;
+    }
+
+    QTextStream& m_out;
+};
+
+// Plays the user on the operation's windows: the ones that were not there before the request, or the
+// delivered widget.
+class UserPlay : public QObject
+{
+public:
+    UserPlay(QStringList acts, std::unique_ptr<QWidget>& window, const QSet<QWidget*>& before,
+             HostFeature& host)
+        : m_acts(std::move(acts))
+        , m_window(window)
+        , m_before(before)
+        , m_host(host)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &UserPlay::step);
+        m_timer.start(kActPollMs);
+    }
+
+    bool done() const { return m_acts.isEmpty(); }
+    // Whether a window is left to play on.
+    bool hasWindows() const { return !operationWindows().isEmpty(); }
+
+private:
+    QList<QWidget*> operationWindows() const
+    {
+        QList<QWidget*> windows;
+        if (m_host.delivered)
+            windows << m_host.delivered.data();
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            // Hidden ones too: a pop-up may wait for its moment to show.
+            if (!m_before.contains(widget) && widget != m_window.get())
+                windows << widget;
+        }
+        // Pop-ups and other tips that live inside the host window.
+        if (m_window) {
+            for (QWidget* child : m_window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (child->isVisible() && !windows.contains(child))
+                    windows << child;
+            }
+        }
+        return windows;
+    }
+
+    void step()
+    {
+        if (m_acts.isEmpty()) {
+            m_timer.stop();
+            return;
+        }
+        const QList<QWidget*> windows = operationWindows();
+        if (windows.isEmpty())
+            return;
+        const QString act = m_acts.first();
+        if (act == QLatin1String(kCloseAct)) {
+            m_window.reset(); // the host window goes, and the operation's windows with it
+            m_acts.removeFirst();
+            return;
+        }
+        for (QWidget* window : windows) {
+            for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+                if (button->text() == act && button->isEnabled()) {
+                    button->click();
+                    m_acts.removeFirst();
+                    return;
+                }
+            }
+        }
+    }
+
+    QStringList m_acts;
+    std::unique_ptr<QWidget>& m_window;
+    QSet<QWidget*> m_before;
+    HostFeature& m_host;
+    QTimer m_timer;
+};
+
+// Other commands register options of the same names with their own defaults, so an unset option takes
+// this command's default.
+bool number(const QCommandLineParser& parser, const QCommandLineOption& option, int fallback, int minimum,
+            int* value)
+{
+    if (!parser.isSet(option)) {
+        *value = fallback;
+        return true;
+    }
+    bool ok = false;
+    *value = parser.value(option).toInt(&ok);
+    return ok && *value >= minimum;
+}
+
+int runPromote(HostContext& context)
+{
+    QCommandLineParser& parser = context.parser;
+    if (context.arguments.size() != 1) {
+        context.err() << "usage: ambrel-host promote CODE [options] (see --help)" << Qt::endl;
+        return 2;
+    }
+    int timeoutMs = 0;
+    int waitMs = 0;
+    int tipType = 0;
+    if (!number(parser, kTimeoutOption, kDefaultTimeoutMs, 0, &timeoutMs) ||
+        !number(parser, kWaitOption, kDefaultWaitMs, 0, &waitMs) ||
+        !number(parser, kTypeOption, kDefaultType, -1, &tipType)) {
+        context.err() << "--timeout, --wait and --type take whole numbers" << Qt::endl;
+        return 2;
+    }
+
+    NorvaneServerChoice server;
+    if (!server.apply(context, parser.value(kServerOption)))
+        return 2;
+    Ambrel::IKHandlerGetter* getter = context.handlerGetter();
+    Ambrel::IKPromotionHandler* handler = getter ? getter->getPromotionHandler() : nullptr;
+    if (!handler) {
+        context.err() << "the module gave no promotion handler" << Qt::endl;
+        return 2;
+    }
+
+    const QList<QWidget*> existing = QApplication::topLevelWidgets();
+    const QSet<QWidget*> before(existing.cbegin(), existing.cend());
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("ambrel-host"));
+    window->resize(800, 600);
+    window->show();
+
+    ophelper::OpParam param;
+    param.funcId = parser.isSet(kFuncOption) ? parser.value(kFuncOption) : QString::fromLatin1(kDefaultFunc);
+    param.position = parser.value(kPositionOption);
+    param.pluginName = parser.value(kPluginOption);
+    param.src = QStringLiteral("ambrel-host");
+    param.key = context.arguments.first();
+    param.tipType = tipType;
+    param.parent = window.get();
+
+    HostFeature host(context.out());
+    UserPlay play(parser.values(kActOption), window, before, host);
+    const bool widget = parser.isSet(kWidgetOption);
+    const bool accepted = widget ? handler->createWidget(param, {&host, &HostFeature::onWidget})
+                                 : handler->showDialog(param, {&host, &HostFeature::onDialog});
+    context.err() << (widget ? "createWidget" : "showDialog") << " returned " << (accepted ? "true" : "false")
+                  << Qt::endl;
+
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (host.answers > 0 && (play.done() || !play.hasWindows()))
+            loop.quit();
+    });
+    poll.start(kActPollMs);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    poll.stop();
+    if (host.answers > 0) {
+        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (host.answers != 1) {
+        context.err() << host.answers << " results (exactly one expected)" << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+const HostCommand promoteCommand("promote",
+                                 "show CODE's operation dialog (or create its widget) for a host feature",
+                                 {kServerOption, kFuncOption, kPositionOption, kPluginOption, kTypeOption,
+                                  kWidgetOption, kActOption, kTimeoutOption, kWaitOption},
+                                 &runPromote);
+
+} // namespace
