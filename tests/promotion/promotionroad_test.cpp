@@ -113,6 +113,26 @@ TEST_F(PromotionRoad, FilterFromTheRequestsParamsWhenTheManifestHasNone)
     EXPECT_TRUE(lastBody().contains("from_params")) << lastBody().constData();
 }
 
+TEST_F(PromotionRoad, RequestsSourceFilterAndParamsReachTheTipsEvents)
+{
+    HostFeature host;
+    ophelper::OpParam param = request(QStringLiteral("AMBRDLG001"));
+    param.key = QStringLiteral("AMBRNONE01"); // no configuration: the tip fails and reports it
+    param.params.insert(QStringLiteral("extraCollectInfo"), QVariantMap{{"entry", "ribbon"}});
+    param.params.insert(QStringLiteral("norvaneFilter"), QVariantMap{{"scene", "from_params"}});
+
+    EXPECT_TRUE(handler()->showDialog(param, host.dialogCallback()));
+    ASSERT_TRUE(host.waitForOneAnswer());
+    EXPECT_EQ(host.dialogs[0].result, oppanel::TipResultInvalidConfig);
+    const QList<CapturedEvent> failed =
+        eventsWith(m_events.named(QStringLiteral("vas_module_win")), QStringLiteral("vas_module_win"),
+                   QStringLiteral("action"), QStringLiteral("show_failed"));
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(fieldValue(failed[0], QStringLiteral("src")), QStringLiteral("toolbar"));
+    EXPECT_EQ(fieldValue(failed[0], QStringLiteral("entry")), QStringLiteral("ribbon"));
+    EXPECT_EQ(fieldValue(failed[0], QStringLiteral("scene")), QStringLiteral("from_params"));
+}
+
 struct FailureCase
 {
     const char* name;
