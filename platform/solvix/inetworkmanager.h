@@ -24,8 +24,10 @@ enum NetworkMethod : int
 
 // One user's access to HTTP(S) through the network plug-in "solvix". Create it
 // on the GUI thread; every completion and download callback runs there, on a
-// later turn of the event loop than the call that started the work. End it with
-// release(), never with delete.
+// later turn of the event loop than the call that started the work. The
+// exchanges themselves run on a network thread of the plug-in's own, so no
+// answer, however hostile, holds the GUI thread or keeps a request past its
+// timeout. End it with release(), never with delete.
 class INetworkManager
 {
 public:
