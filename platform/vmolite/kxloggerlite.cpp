@@ -127,8 +127,17 @@ void KxLoggerLite::writeMsg(const std::wstring& level, const wchar_t* tag, const
     LogFile& log = logFile();
     // One lock over the time and the append keeps the lines in time order.
     QMutexLocker lock(&log.mutex);
-    const QByteArray line =
-        QStringLiteral("%1 [%2] [%3] %4\n").arg(timestamp(log), levelText, tagText, lineText).toUtf8();
+    // "<time> [<level>] [<tag>] <text>", put together without parsing a pattern.
+    QString full = timestamp(log);
+    full.reserve(full.size() + levelText.size() + tagText.size() + lineText.size() + 7);
+    full += QLatin1String(" [");
+    full += levelText;
+    full += QLatin1String("] [");
+    full += tagText;
+    full += QLatin1String("] ");
+    full += lineText;
+    full += QLatin1Char('\n');
+    const QByteArray line = full.toUtf8();
     log.writer.append(filePath(), line, level != Info());
 }
 
