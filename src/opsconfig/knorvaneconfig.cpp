@@ -300,7 +300,7 @@ bool KNorvaneConfig::_tryCache(const QString& code, const QString& user, const Q
             found = d->answers.insert(code, stored);
             loaded = true;
         }
-        const NorvaneCacheRecord& record = found.value();
+        NorvaneCacheRecord& record = found.value();
         storedUser = record.user;
         if (record.user.compare(user, Qt::CaseInsensitive) == 0) {
             // An answer is still good in the second its expiry names. The record
@@ -308,8 +308,13 @@ bool KNorvaneConfig::_tryCache(const QString& code, const QString& user, const Q
             usable = record.expiry.isValid() &&
                      record.expiry.toSecsSinceEpoch() >= qlx::currentSecsSinceEpoch() && !record.dirty;
             if (usable) {
-                for (const QJsonValue& value : record.data.value(QLatin1String(kValuesKey)).toArray())
-                    objects.append(value.toObject());
+                // Made once per kept record: every later hit hands out the same list.
+                if (!record.objectsMade) {
+                    for (const QJsonValue& value : record.data.value(QLatin1String(kValuesKey)).toArray())
+                        record.objects.append(value.toObject());
+                    record.objectsMade = true;
+                }
+                objects = record.objects;
             }
         }
     }

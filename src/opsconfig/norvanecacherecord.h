@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -16,4 +17,7 @@ struct NorvaneCacheRecord
     QStringList sensitive; // the reply's "listen_change" words
     QString user;          // fetched for this user id
     qint64 tantVersion = 0;
+    // The objects of data's "values", made on the first hit of a kept record.
+    QList<QJsonObject> objects;
+    bool objectsMade = false;
 };

@@ -238,6 +238,26 @@ TEST_F(CachePersistence, AnswerIsForItsUserInAnyLetterCase)
     }
 }
 
+TEST_F(CachePersistence, ANewAnswerReplacesTheKeptOneAlreadyHandedOut)
+{
+    const auto titles = [](const QList<QJsonObject>& objects) {
+        QStringList list;
+        for (const QJsonObject& object : objects)
+            list << object.value(QStringLiteral("title")).toString();
+        return list;
+    };
+    QList<QJsonObject> objects;
+    save(QStringLiteral("AMBC31"), {QStringLiteral("AMBC31")});
+    ASSERT_TRUE(answersFromCache(QStringLiteral("AMBC31"), QLatin1String(kUser), &objects));
+    const QStringList first = titles(objects);
+    ASSERT_EQ(first.size(), 1);
+
+    save(QStringLiteral("AMBC31"), {QStringLiteral("AMBC32"), QStringLiteral("AMBC33")});
+    ASSERT_TRUE(answersFromCache(QStringLiteral("AMBC31"), QLatin1String(kUser), &objects));
+    EXPECT_EQ(titles(objects),
+              (QStringList{QStringLiteral("title of AMBC32"), QStringLiteral("title of AMBC33")}));
+}
+
 TEST_F(CachePersistence, AnswerIsGoodUntilTheEndOfItsExpirySecond)
 {
     const QDateTime start(QDate(2026, 3, 14), QTime(9, 26, 53));
