@@ -57,7 +57,6 @@ void PanelTest::SetUp()
     platform::testing::setDeviceInfo(
         {QStringLiteral("9.1.0.42"), QStringLiteral("mc01"), QStringLiteral("hd01")});
     AmbrelMgr::instance()->init(QStringLiteral(AMBREL_TEST_LIB_DIR));
-    oppanel::TessaroMgr::resetForTesting();
     m_host = std::make_unique<QWidget>();
     m_host->resize(640, 400);
 }

@@ -3,6 +3,8 @@
 #include "support/eventloop.h"
 #include "workflow/kcontrollergetter.h"
 
+#include "oppanel/tessaromgr.h"
+
 #include "testing/platformstate.h"
 #include "testing/testcontrols.h"
 
@@ -17,6 +19,8 @@ void AmbrelTest::SetUp()
 
     platform::testing::resetAll();
     platform::testing::setHomeFolder(m_home.path());
+    // The panel manager is made once per process; each test may make its own.
+    oppanel::TessaroMgr::resetForTesting();
     m_applicationChildren.clear();
     if (QCoreApplication* app = QCoreApplication::instance()) {
         for (QObject* child : app->children())
