@@ -42,5 +42,10 @@ QString launchExePath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ambrel-launcher"));
 }
 
+QString compactLaunchExePath()
+{
+    return launchExePath();
+}
+
 } // namespace dirs
 } // namespace qlx

@@ -16,5 +16,8 @@ QString velmoorHome();
 // "ambrel-launcher" beside the application's executable.
 QString launchExePath();
 
+// The launcher the suite's compact start-up uses; the same launcher here.
+QString compactLaunchExePath();
+
 } // namespace dirs
 } // namespace qlx

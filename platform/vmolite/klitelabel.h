@@ -3,13 +3,20 @@
 #include <QLabel>
 #include <QString>
 
-// The suite's label: a theme class (text colour), a pixel font size and an
-// underline.
+// The suite's label: a theme class (text colour), a pixel font size, an
+// underline and elision of a text that does not fit.
 class KLiteLabel : public QLabel
 {
     Q_OBJECT
 
 public:
+    enum ElideMode
+    {
+        ElideNone = 0,
+        ElideSingleLine = 1, // one line, "..." at its end
+        ElideMultiLine = 2,  // wrapped lines down to the label's height, "..." on the last
+    };
+
     explicit KLiteLabel(QWidget* parent = nullptr);
     explicit KLiteLabel(const QString& text, QWidget* parent = nullptr);
 
@@ -19,4 +26,13 @@ public:
     void setFontPixelSize(int pixels);
     void setUnderline(bool underline);
     bool underline() const;
+
+    void setElideMode(ElideMode mode);
+    ElideMode elideMode() const { return m_elideMode; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ElideMode m_elideMode = ElideNone;
 };

@@ -2,10 +2,10 @@
 
 #include <QTextCursor>
 
-KLiteRichTextEditor::KLiteRichTextEditor(QWidget* parent)
+KLiteRichTextEditor::KLiteRichTextEditor(QWidget* parent, bool plainText)
     : QTextEdit(parent)
 {
-    setAcceptRichText(false);
+    setAcceptRichText(!plainText);
     connect(this, &QTextEdit::textChanged, this, &KLiteRichTextEditor::enforceMaxLength);
 }
 

@@ -9,7 +9,8 @@ class KLiteRichTextEditor : public QTextEdit
     Q_OBJECT
 
 public:
-    explicit KLiteRichTextEditor(QWidget* parent = nullptr);
+    // `plainText`: pasted rich text arrives as plain text.
+    explicit KLiteRichTextEditor(QWidget* parent = nullptr, bool plainText = true);
 
     // 0: no limit. Longer input is cut back to the limit as it is typed.
     void setMaxLength(int length);

@@ -1,5 +1,7 @@
 #include "oppanel/koperationhelper.h"
 
+#include "oppanel/widgets/koperationbuttonprop.h"
+
 #include "core/logline.h"
 #include "oppanel/itiprecordtable.h"
 #include "oppanel/joinreportlist.h"
@@ -334,4 +336,10 @@ void KOperationHelper::fillDefaultDialogConfig(OperationDialogConfig& config,
     config.buttons = panel.buttons;
     for (OperationButtonConfig& button : config.buttons)
         button.style = buttonStyleName(button.buttonStyle);
+}
+
+oppanel::KOperationButtonProp* KOperationHelper::createButtonProp(QObject* parent, QWidget* tipParent,
+                                                                  const OperationButtonConfig& button)
+{
+    return new oppanel::KOperationButtonProp(parent, tipParent, button);
 }

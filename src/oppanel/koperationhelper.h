@@ -11,6 +11,13 @@
 #include <QString>
 #include <QVariantMap>
 
+class QObject;
+class QWidget;
+
+namespace oppanel {
+class KOperationButtonProp;
+}
+
 // The stateless services of the operation panels and tips: name tables, text
 // replacement, usage events and result reporting. GUI thread.
 class AMBREL_TEST_EXPORT KOperationHelper
@@ -49,4 +56,7 @@ public:
 
     // Fills a dialog from a request's default panel when it has a title and an explanation.
     static void fillDefaultDialogConfig(OperationDialogConfig& config, const oppanel::TipDefaultPanel& panel);
+    // The object behind an operation button, a child of `parent`.
+    static oppanel::KOperationButtonProp* createButtonProp(QObject* parent, QWidget* tipParent,
+                                                           const OperationButtonConfig& button);
 };

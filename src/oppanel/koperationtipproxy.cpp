@@ -5,6 +5,8 @@
 #include "oppanel/koperationhelper.h"
 #include "oppanel/koperationnorvaneprequest.h"
 #include "oppanel/tipanswer.h"
+#include "oppanel/wrappers/createdialogtipwrapper.h"
+#include "oppanel/wrappers/kappdialogwrapperbase.h"
 #include "oppanel/wrappers/koperationpopupwrapper.h"
 #include "oppanel/wrappers/koperationwndwrapper.h"
 
@@ -59,8 +61,9 @@ KOperationTipWrapper* KOperationTipProxy::Data::createTipWrapper(KOperationTipPr
         return new KOperationWndWrapper(tipData, host, proxy);
     case oppanel::TipTypePopup:
         return new KOperationPopupWrapper(tipData, host, proxy);
-    case oppanel::TipTypeToast:
     case oppanel::TipTypeDialog:
+        return createDialogTipWrapper(tipData);
+    case oppanel::TipTypeToast:
     case oppanel::TipTypeTextLink:
         LogLine(KxLoggerLite::Error(), AMBREL_TAG, kCreateFunction, "no wrapper for this tip type")
             .addPair("type", tipData->config.type);

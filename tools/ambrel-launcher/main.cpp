@@ -3,6 +3,7 @@
 // "<home>/launcher/opened.jsonl" (home: $AMBREL_HOME, else ~/.ambrel).
 //
 //   ambrel-launcher /kestrune plugin://pageBrowser?<Base64 of the URL> /:showtofront
+//   ambrel-launcher /kestrune /showtofront plugin://pageBrowser?<Base64 of the URL>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +18,8 @@ namespace {
 
 const char kPluginScheme[] = "plugin://";
 const char kFrontSwitch[] = "/:showtofront";
+// The compact form the operation dialogs' buttons use.
+const char kCompactFrontSwitch[] = "/showtofront";
 const char kLogFolder[] = "launcher";
 const char kLogFile[] = "opened.jsonl";
 
@@ -53,7 +56,8 @@ int main(int argc, char** argv)
 
     QJsonObject entry;
     entry.insert(QStringLiteral("arguments"), QJsonArray::fromStringList(arguments));
-    entry.insert(QStringLiteral("showToFront"), arguments.contains(QLatin1String(kFrontSwitch)));
+    entry.insert(QStringLiteral("showToFront"), arguments.contains(QLatin1String(kFrontSwitch)) ||
+                                                    arguments.contains(QLatin1String(kCompactFrontSwitch)));
     for (const QString& argument : arguments) {
         if (argument.startsWith(QLatin1String(kPluginScheme)))
             describePlugin(argument, entry);
