@@ -61,13 +61,18 @@ void BufferedLineWriter::flushLocked()
 
 bool BufferedLineWriter::openLocked(const QString& path)
 {
-    // A file removed while open would swallow the lines: open it again.
-    if (m_file.isOpen() && m_file.fileName() == path && QFileInfo::exists(path))
+    const bool wasOpen = m_file.isOpen() && m_file.fileName() == path;
+    if (wasOpen && QFileInfo::exists(path))
         return true;
     m_file.close();
     if (path.isEmpty())
         return false;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // A file removed while open would swallow the lines: open it again. But a
+    // folder removed with it (a temporary home that ended) is not made again.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (wasOpen && !QFileInfo::exists(folder))
+        return false;
+    QDir().mkpath(folder);
     m_file.setFileName(path);
     return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
 }

@@ -3,6 +3,7 @@
 // for warnings and errors, and at the application's quit.
 
 #include "qlx/dirs.h"
+#include "testing/platformstate.h"
 #include "vmolite/kdcinfoc.h"
 #include "vmolite/kxloggerlite.h"
 
@@ -11,10 +12,13 @@
 #include "support/eventloop.h"
 #include "support/logcapture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <thread>
 
@@ -128,6 +132,21 @@ TEST_F(BufferedWrites, AFileRemovedWhileOpenIsMadeAgain)
     post("ev_second");
     KDcInfoC::flush();
     EXPECT_EQ(eventNamesOnDisk(), QStringList{"ev_second"});
+}
+
+TEST_F(BufferedWrites, AFolderRemovedWithItsOpenFileIsNotMadeAgain)
+{
+    QTemporaryDir gone;
+    const QString home = gone.path() + QStringLiteral("/home");
+    platform::testing::setHomeFolder(home);
+    post("ev_first");
+    KDcInfoC::flush();
+    ASSERT_TRUE(QFile::exists(home + QStringLiteral("/log/events.jsonl")));
+    ASSERT_TRUE(QDir(home).removeRecursively());
+    post("ev_after_removal");
+    KDcInfoC::flush();
+    EXPECT_FALSE(QFileInfo::exists(home));
+    platform::testing::setHomeFolder(homePath());
 }
 
 TEST_F(BufferedWrites, InformationLinesWaitForTheTimer)
