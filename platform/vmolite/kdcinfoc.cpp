@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <cstdlib>
+
 namespace {
 
 const char kEventsFile[] = "/log/events.jsonl";
@@ -15,8 +17,14 @@ constexpr int kFlushIntervalMs = 200;
 
 BufferedLineWriter& eventsWriter()
 {
-    static BufferedLineWriter writer(kFlushIntervalMs);
-    return writer;
+    // Never destroyed: another thread may still post while the process ends.
+    // What is held then is written by the exit handler.
+    static BufferedLineWriter* const writer = [] {
+        const auto made = new BufferedLineWriter(kFlushIntervalMs);
+        std::atexit([] { eventsWriter().flush(); });
+        return made;
+    }();
+    return *writer;
 }
 
 // A JSON string: quotes, backslashes and control characters escaped, the rest as UTF-8.

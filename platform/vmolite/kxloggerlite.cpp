@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QMutex>
 
+#include <cstdlib>
 #include <cwchar>
 #include <limits>
 
@@ -62,8 +63,14 @@ QString filePath()
 
 LogFile& logFile()
 {
-    static LogFile log;
-    return log;
+    // Never destroyed: another thread may still log while the process ends.
+    // What is held then is written by the exit handler.
+    static LogFile* const log = [] {
+        const auto made = new LogFile;
+        std::atexit([] { logFile().writer.flush(); });
+        return made;
+    }();
+    return *log;
 }
 
 // Wide text is UTF-32 here. Qt's own conversion goes through a codec and
