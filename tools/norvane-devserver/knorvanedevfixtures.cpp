@@ -18,6 +18,8 @@ const char kItemSuffix[] = ".json";
 const char kFaultSuffix[] = ".fault.json";
 const char kPreRequestFile[] = "preqeust.json";
 const char kCdnFolder[] = "cdn/";
+const char kFilesFolder[] = "files/";
+constexpr int kMaxFilePathLength = 256;
 const char kServerPlaceholder[] = "${SERVER}";
 
 // The file `name` holds one JSON object; otherwise `error` says why not.
@@ -68,8 +70,27 @@ bool KNorvaneDevFixtures::isSafeCode(const QString& code)
     return true;
 }
 
+bool KNorvaneDevFixtures::isSafeFilePath(const QString& path)
+{
+    if (path.isEmpty() || path.size() > kMaxFilePathLength)
+        return false;
+    for (const QString& name : path.split(QLatin1Char('/'))) {
+        if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+            return false;
+        for (const QChar c : name) {
+            const ushort u = c.unicode();
+            const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                            u == '_' || u == '-' || u == '.';
+            if (!ok)
+                return false;
+        }
+    }
+    return true;
+}
+
 KNorvaneDevFixtures::Read KNorvaneDevFixtures::readFile(const QString& name, QByteArray* content,
-                                                        QByteArray* signature, QString* error) const
+                                                        QByteArray* signature, QString* error,
+                                                        bool substitute) const
 {
     if (m_folder.isEmpty())
         return Read::Missing;
@@ -91,7 +112,7 @@ KNorvaneDevFixtures::Read KNorvaneDevFixtures::readFile(const QString& name, QBy
         *signature = QCryptographicHash::hash(*content, QCryptographicHash::Sha1) +
                      QByteArray::number(info.lastModified().toMSecsSinceEpoch());
     }
-    if (!m_serverBase.isEmpty())
+    if (substitute && !m_serverBase.isEmpty())
         content->replace(kServerPlaceholder, m_serverBase.toUtf8());
     return Read::Ok;
 }
@@ -195,7 +216,26 @@ KNorvaneDevFixtures::Lookup KNorvaneDevFixtures::cdnContent(const QString& name,
 {
     if (!isSafeCode(name))
         return Lookup::Missing;
-    switch (readFile(QLatin1String(kCdnFolder) + name + QLatin1String(kItemSuffix), content, nullptr, error)) {
+    switch (
+        readFile(QLatin1String(kCdnFolder) + name + QLatin1String(kItemSuffix), content, nullptr, error)) {
+    case Read::Missing:
+        return Lookup::Missing;
+    case Read::Failed:
+        return Lookup::Broken;
+    case Read::Ok:
+        break;
+    }
+    return Lookup::Found;
+}
+
+KNorvaneDevFixtures::Lookup KNorvaneDevFixtures::fileContent(const QString& path, QByteArray* content,
+                                                             QString* error) const
+{
+    // A folder is not a file to serve.
+    if (!isSafeFilePath(path) ||
+        QFileInfo(QDir(m_folder).filePath(QLatin1String(kFilesFolder) + path)).isDir())
+        return Lookup::Missing;
+    switch (readFile(QLatin1String(kFilesFolder) + path, content, nullptr, error, false)) {
     case Read::Missing:
         return Lookup::Missing;
     case Read::Failed:

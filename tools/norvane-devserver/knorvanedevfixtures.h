@@ -10,9 +10,10 @@
 
 // The fixture folder: "<code>.json" holds the answer item of one channel code, "<code>.fault.json" a
 // scripted fault; "preqeust.json" the items of the pre-request (an array of codes or of items);
-// "cdn/<name>.json" CDN content, "cdn/<name>.fault.json" its fault. "${SERVER}" in any fixture text
-// stands for the server's own base address. Files are read on every request, so a test may rewrite
-// them while the server runs.
+// "cdn/<name>.json" CDN content, "cdn/<name>.fault.json" its fault; "files/<path>" files served as they
+// are (pictures), "files/<path>.fault.json" a file's fault. "${SERVER}" in any fixture text (not in the
+// served files) stands for the server's own base address. Files are read on every request, so a test may
+// rewrite them while the server runs.
 class KNorvaneDevFixtures
 {
 public:
@@ -33,6 +34,9 @@ public:
 
     // Channel codes name files, so only letters, digits, '_' and '-' are taken.
     static bool isSafeCode(const QString& code);
+    // A path under "files/": '/'-separated names of letters, digits, '_', '-' and '.', none empty and
+    // none starting with '.', so it never leaves the folder and never names a hidden file.
+    static bool isSafeFilePath(const QString& path);
 
     // The item of `code` (a safe code); Broken when the file is unreadable or not a JSON object.
     Lookup item(const QString& code, QJsonObject* item, QString* error) const;
@@ -43,6 +47,8 @@ public:
     Lookup preRequestItems(QJsonArray* items, QString* error) const;
     // The text of the CDN content `name` (a safe code).
     Lookup cdnContent(const QString& name, QByteArray* content, QString* error) const;
+    // The bytes of "files/<path>" (a safe file path), unchanged.
+    Lookup fileContent(const QString& path, QByteArray* content, QString* error) const;
 
 private:
     struct Use
@@ -57,7 +63,9 @@ private:
         Missing,
         Failed
     };
-    Read readFile(const QString& name, QByteArray* content, QByteArray* signature, QString* error) const;
+    // `substitute` replaces "${SERVER}" in the content.
+    Read readFile(const QString& name, QByteArray* content, QByteArray* signature, QString* error,
+                  bool substitute = true) const;
 
     QString m_folder;
     QString m_serverBase;

@@ -49,6 +49,24 @@ Answer dataAnswer(const QJsonArray& data)
     return answer;
 }
 
+// The content type of a served file, by its suffix.
+QByteArray contentTypeOf(const QString& path)
+{
+    static const QHash<QString, QByteArray> types{
+        {QStringLiteral("png"), QByteArrayLiteral("image/png")},
+        {QStringLiteral("jpg"), QByteArrayLiteral("image/jpeg")},
+        {QStringLiteral("jpeg"), QByteArrayLiteral("image/jpeg")},
+        {QStringLiteral("gif"), QByteArrayLiteral("image/gif")},
+        {QStringLiteral("svg"), QByteArrayLiteral("image/svg+xml")},
+        {QStringLiteral("json"), kJsonContentType},
+        {QStringLiteral("html"), QByteArrayLiteral("text/html; charset=utf-8")},
+        {QStringLiteral("txt"), QByteArrayLiteral("text/plain; charset=utf-8")},
+    };
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = dot < 0 ? QString() : path.mid(dot + 1).toLower();
+    return types.value(suffix, QByteArrayLiteral("application/octet-stream"));
+}
+
 QString echo(const QString& code)
 {
     return code.size() > kMaxEchoedCodeLength ? code.left(kMaxEchoedCodeLength) + QStringLiteral("...")
@@ -75,11 +93,13 @@ public:
     bool findFault(const QStringList& codes, KNorvaneDevFault* fault, QString* code, QString* error);
     bool normalAnswer(const QStringList& codes, Answer* answer);
     Answer cdnRoute(KNorvaneDevRequest& request);
+    Answer filesRoute(KNorvaneDevRequest& request);
     static QString wrongQueryItem(const QString& query, const QStringList& codes);
     // The answer `normal` makes, changed by a fault scripted for one of `codes`.
     Answer faultedAnswer(const QStringList& codes, const std::function<bool(Answer*)>& normal);
     bool preRequestAnswer(Answer* answer);
     bool cdnAnswer(const QString& name, Answer* answer);
+    bool fileAnswer(const QString& path, Answer* answer);
     void onAnswered(const KNorvaneDevRequest& request);
     void onNewConnection();
     bool makeRoom();
@@ -347,6 +367,8 @@ Answer KNorvaneDevServer::Private::route(KNorvaneDevRequest& request, int refusa
         return errorAnswer(refusal, QStringLiteral("a request body needs a Content-Length"));
     if (request.path.startsWith(QLatin1String(CdnPathPrefix)))
         return cdnRoute(request);
+    if (request.path.startsWith(QLatin1String(FilesPathPrefix)))
+        return filesRoute(request);
     const bool preRequest = request.path == QLatin1String(PreRequestPath);
     if (request.path != QLatin1String(SingleChannelPath) && request.path != QLatin1String(MultiChannelPath) &&
         !preRequest)
@@ -423,6 +445,21 @@ Answer KNorvaneDevServer::Private::cdnRoute(KNorvaneDevRequest& request)
     request.codes = QStringList{name};
     return faultedAnswer({QStringLiteral("cdn/") + name},
                          [&](Answer* answer) { return cdnAnswer(name, answer); });
+}
+
+Answer KNorvaneDevServer::Private::filesRoute(KNorvaneDevRequest& request)
+{
+    const QString path = request.path.mid(int(qstrlen(FilesPathPrefix)));
+    if (!KNorvaneDevFixtures::isSafeFilePath(path))
+        return errorAnswer(404, QStringLiteral("no such file"));
+    if (request.method != "GET") {
+        Answer answer = errorAnswer(405, QStringLiteral("only GET is answered"));
+        answer.headers.append(qMakePair(QByteArrayLiteral("Allow"), QByteArrayLiteral("GET")));
+        return answer;
+    }
+    request.codes = QStringList{path};
+    return faultedAnswer({QStringLiteral("files/") + path},
+                         [&](Answer* answer) { return fileAnswer(path, answer); });
 }
 
 QString KNorvaneDevServer::Private::wrongQueryItem(const QString& query, const QStringList& codes)
@@ -509,6 +546,27 @@ bool KNorvaneDevServer::Private::cdnAnswer(const QString& name, Answer* answer)
     }
     qCWarning(lcNorvaneDev).noquote() << "broken fixture:" << error;
     *answer = errorAnswer(500, QStringLiteral("broken fixture: %1").arg(error));
+    return false;
+}
+
+bool KNorvaneDevServer::Private::fileAnswer(const QString& path, Answer* answer)
+{
+    QByteArray content;
+    QString error;
+    switch (fixtures.fileContent(path, &content, &error)) {
+    case KNorvaneDevFixtures::Lookup::Found:
+        answer->status = 200;
+        answer->contentType = contentTypeOf(path);
+        answer->body = content;
+        return true;
+    case KNorvaneDevFixtures::Lookup::Missing:
+        *answer = errorAnswer(404, QStringLiteral("no such file"));
+        return false;
+    case KNorvaneDevFixtures::Lookup::Broken:
+        break;
+    }
+    qCWarning(lcNorvaneDev).noquote() << "unreadable file:" << error;
+    *answer = errorAnswer(500, QStringLiteral("unreadable file: %1").arg(error));
     return false;
 }
 

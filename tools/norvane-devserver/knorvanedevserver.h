@@ -22,9 +22,11 @@
 // against the body and refused with 400 when they differ. POST "/hvk/exec/api/fetch" is the pre-request
 // (channel_code "preqeust"), answered with the items of "preqeust.json". GET "/cdn/<name>.json" answers
 // the fixture "cdn/<name>.json" (faults: "cdn/<name>.fault.json", or setFault("cdn/<name>")). In every
-// fixture text "${SERVER}" becomes the server's own base address, so an item's "cdn_url" can point here. Requests are kept in memory, optionally appended to a record
-// file, and announced through signals on a later turn of the event loop. It runs on the event loop of
-// the thread that owns it, like the client under test.
+// fixture text "${SERVER}" becomes the server's own base address, so an item's "cdn_url" can point here.
+// GET "/files/<path>" answers the file "files/<path>" as it is (pictures and icons that items name; faults:
+// "files/<path>.fault.json", or setFault("files/<path>")). Requests are kept in memory, optionally appended
+// to a record file, and announced through signals on a later turn of the event loop. It runs on the event
+// loop of the thread that owns it, like the client under test.
 class KNorvaneDevServer : public QObject
 {
     Q_OBJECT
@@ -34,6 +36,7 @@ public:
     static constexpr const char* PreRequestPath = "/hvk/exec/api/fetch";
     static constexpr const char* PreRequestCode = "preqeust";
     static constexpr const char* CdnPathPrefix = "/cdn/";
+    static constexpr const char* FilesPathPrefix = "/files/";
     // Request bodies above this size get 413 unread.
     static constexpr qint64 MaxBodyBytes = 1024 * 1024;
     static constexpr int MaxCodesPerRequest = 64;
