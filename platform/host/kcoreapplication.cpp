@@ -1,5 +1,7 @@
 #include "host/kcoreapplication.h"
 
+#include "host/kappcommandinterface.h"
+#include "host/kappiconloader.h"
 #include "host/kdomainmgr.h"
 #include "host/kjscore.h"
 #include "host/kthreadtiming.h"
@@ -23,6 +25,8 @@ public:
     QPointer<qlx::KAppTranslators> translators;
     KJsCore jsCore;
     QPointer<KOperationStrategyProxy> operationStrategy;
+    QPointer<KAppIconLoader> iconLoader;
+    QPointer<KAppCommandInterface> commands;
 };
 
 KCoreApplication::KCoreApplication(int& argc, char** argv)
@@ -85,4 +89,22 @@ KOperationStrategyProxy* KCoreApplication::getOperationStrategyProxy()
     if (!d->operationStrategy)
         d->operationStrategy = new KOperationStrategyProxy(this);
     return d->operationStrategy;
+}
+
+KAppIconLoader* KCoreApplication::getOnlineIconLoader()
+{
+    if (!platform::testing::onlineIconLoaderAvailable())
+        return nullptr;
+    if (!d->iconLoader)
+        d->iconLoader = new KAppIconLoader(this);
+    return d->iconLoader;
+}
+
+KAppCommandInterface* KCoreApplication::getCommandInterface()
+{
+    if (!platform::testing::commandInterfaceAvailable())
+        return nullptr;
+    if (!d->commands)
+        d->commands = new KAppCommandInterface(this);
+    return d->commands;
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class KAppCommandInterface;
+class KAppIconLoader;
 class KDomainMgr;
 class KThreadTiming;
 namespace qlx {
@@ -38,6 +40,11 @@ public:
     KJsCore* getJsCore();
     // The host's operation strategy; null when the host has none (or a test says so).
     virtual KOperationStrategyProxy* getOperationStrategyProxy();
+    // The loader of online icons by name; null when a test switches it off.
+    KAppIconLoader* getOnlineIconLoader();
+    // The host's command interface, which runs host functions by function
+    // code; null when the host has none (or a test says so).
+    virtual KAppCommandInterface* getCommandInterface();
 
 Q_SIGNALS:
     // The application's skin changed to `skinName`.

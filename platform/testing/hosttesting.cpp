@@ -15,6 +15,19 @@ TestValue<bool>& domainMgrControl()
     return available;
 }
 
+struct ServiceControls
+{
+    TestValue<bool> iconLoader{true};
+    TestValue<bool> commandInterface{true};
+    TestValue<QList<CommandCall>> commands;
+};
+
+ServiceControls& services()
+{
+    static ServiceControls values;
+    return values;
+}
+
 } // namespace
 
 void setDomainUrl(const QString& key, const QString& url)
@@ -40,9 +53,42 @@ bool domainMgrAvailable()
     return domainMgrControl().get();
 }
 
+void setOnlineIconLoaderAvailable(bool available)
+{
+    services().iconLoader.set(available);
+}
+
+bool onlineIconLoaderAvailable()
+{
+    return services().iconLoader.get();
+}
+
+void setCommandInterfaceAvailable(bool available)
+{
+    services().commandInterface.set(available);
+}
+
+bool commandInterfaceAvailable()
+{
+    return services().commandInterface.get();
+}
+
+QList<CommandCall> recordedCommands()
+{
+    return services().commands.get();
+}
+
+void recordCommand(const CommandCall& call)
+{
+    services().commands.update([&](QList<CommandCall>& calls) { calls.append(call); });
+}
+
 void resetHostControls()
 {
     domainMgrControl().reset();
+    services().iconLoader.reset();
+    services().commandInterface.reset();
+    services().commands.reset();
 }
 
 } // namespace testing

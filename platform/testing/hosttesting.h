@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace platform {
@@ -10,6 +11,24 @@ void setDomainUrl(const QString& key, const QString& url);
 // Makes KCoreApplication::getDomainMgr answer null.
 void setDomainMgrAvailable(bool available);
 bool domainMgrAvailable();
+
+// Makes KCoreApplication::getOnlineIconLoader answer null.
+void setOnlineIconLoaderAvailable(bool available);
+bool onlineIconLoaderAvailable();
+
+// Makes KCoreApplication::getCommandInterface answer null.
+void setCommandInterfaceAvailable(bool available);
+bool commandInterfaceAvailable();
+
+// One call of KAppCommandInterface::executeCommand.
+struct CommandCall
+{
+    QString funcCode;
+    bool ran = false; // false: the host does not know the code
+};
+// Every call of the process since the last reset, oldest first.
+QList<CommandCall> recordedCommands();
+void recordCommand(const CommandCall& call);
 
 // Back to the defaults above (the addresses belong to the domain manager object itself).
 void resetHostControls();

@@ -7,8 +7,9 @@ KLitePopupWidget::KLitePopupWidget(QWidget* parent, Qt::WindowFlags flags)
     : KLiteWidgetContainerWindow(parent, flags)
 {}
 
-void KLitePopupWidget::resetPopupDirection()
+void KLitePopupWidget::resetPopupDirection(int direction)
 {
+    m_direction = direction;
     m_above = false;
 }
 
@@ -40,6 +41,7 @@ void KLitePopupWidget::popup(QWidget* anchor, bool activate, bool alignRight, bo
         const int above = at.top() - m_spacing - height();
         const bool fitsBelow = room.isNull() || below + height() <= room.bottom() + 1;
         const bool fitsAbove = room.isNull() || above >= room.top();
+        preferAbove = preferAbove || m_direction == PopupTop;
         m_above = preferAbove ? fitsAbove || !fitsBelow : !fitsBelow && fitsAbove;
         QPoint pos(x, m_above ? above : below);
         if (!room.isNull())

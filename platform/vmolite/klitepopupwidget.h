@@ -11,9 +11,20 @@ class KLitePopupWidget : public KLiteWidgetContainerWindow
     Q_OBJECT
 
 public:
+    // Where the pop-up opens from its anchor first.
+    enum PopupDirection
+    {
+        PopupLeft = 1,
+        PopupTop = 2,
+        PopupRight = 3,
+        PopupBottom = 4,
+    };
+
     explicit KLitePopupWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Popup);
 
-    void resetPopupDirection();
+    // Left and right open below here, as the suite's title-bar pop-ups do.
+    void resetPopupDirection(int direction = PopupBottom);
+    int popupDirection() const { return m_direction; }
     void setPopupAnimationEnabled(bool enabled);
     bool popupAnimationEnabled() const { return m_animation; }
     void setPopupAnimationDuration(int ms);
@@ -23,7 +34,7 @@ public:
 
     // Places the pop-up at `anchor` and shows it. `activate` gives it the
     // focus; `alignRight` aligns its right edge with the anchor's;
-    // `preferAbove` tries above first.
+    // `preferAbove` (or the direction PopupTop) tries above first.
     void popup(QWidget* anchor, bool activate, bool alignRight, bool preferAbove);
     QWidget* anchor() const { return m_anchor; }
     bool poppedAbove() const { return m_above; }
@@ -33,5 +44,6 @@ private:
     bool m_animation = false;
     int m_animationMs = 0;
     int m_spacing = 0;
+    int m_direction = PopupBottom;
     bool m_above = false;
 };

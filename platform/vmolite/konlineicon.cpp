@@ -60,6 +60,12 @@ QString KOnlineIcon::cacheFile(const QString& url)
            QString::fromLatin1(hash) + QLatin1Char('.') + suffix;
 }
 
+bool KOnlineIcon::isFetching(const QString& url)
+{
+    KOnlineIcon* icons = instance();
+    return icons && icons->d->pending.contains(url);
+}
+
 QIcon KOnlineIcon::getIcon(const QString& url, QWidget* widget)
 {
     if (url.isEmpty())

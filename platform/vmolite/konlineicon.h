@@ -17,6 +17,8 @@ public:
     static QIcon getIcon(const QString& url, QWidget* widget = nullptr);
     // The cache file an address is kept in.
     static QString cacheFile(const QString& url);
+    // Whether the address is being fetched right now.
+    static bool isFetching(const QString& url);
 
 Q_SIGNALS:
     void iconLoaded(const QString& url);

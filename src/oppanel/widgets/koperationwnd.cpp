@@ -1,15 +1,24 @@
 #include "oppanel/widgets/koperationwnd.h"
 
-#include "core/accounthelpers.h"
 #include "core/logline.h"
+#include "core/networkplugin.h"
+#include "oppanel/widgets/klitepopuppicwidget.h"
+#include "titlebar/kuserpanelutils.h"
 
+#include "host/kappiconloader.h"
+#include "host/kcoreapplication.h"
+#include "qlx/dirs.h"
+#include "solvix/inetworkmanager.h"
 #include "vmolite/klitebutton.h"
 #include "vmolite/klitestyle.h"
-#include "vmolite/konlineicon.h"
 #include "vmolite/kxloggerlite.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -28,7 +37,13 @@ const char kPictureUrlKey[] = "pic_url";
 const char kLinkKey[] = "h5_link";
 const char kFuncCodeKey[] = "func_code";
 const char kLinkUrlKey[] = "link";
+const char kLinkActionType[] = "h5_link";
+const char kFuncCodeActionType[] = "func_code";
 const char kButtonTheme[] = "KOperationWnd_Btn";
+const char kPictureFolder[] = "configs/appicon";
+const char kDefaultPictureSuffix[] = "png";
+// A picture suffix is kept only when it is a plain short extension.
+const QRegularExpression kCleanSuffix(QStringLiteral("^[a-z0-9]{1,5}$"));
 constexpr int kHeight = 24;
 constexpr int kIconSize = 16;
 constexpr int kIconSpacing = 4;
@@ -41,16 +56,27 @@ void logError(const char* function, int line, const char* text)
 
 #define WND_ERROR(function, text) logError(function, __LINE__, text)
 
+KAppIconLoader* iconLoader()
+{
+    KCoreApplication* app = KCoreApplication::instance();
+    return app ? app->getOnlineIconLoader() : nullptr;
+}
+
 } // namespace
 
 class KOperationWnd::Private
 {
 public:
     QString text;
-    QString iconUrl;
+    QString iconName;
     ActionKind actionKind = ActionNone;
-    QString target;
+    KOperationJumpAction action;
+    QString picture;
+
     KLiteButton* button = nullptr;
+    NetworkManagerPtr network; // only while the picture downloads
+    bool configured = false;
+    bool finished = false;
 };
 
 KOperationWnd::KOperationWnd(QWidget* parent)
@@ -60,56 +86,151 @@ KOperationWnd::KOperationWnd(QWidget* parent)
 
 KOperationWnd::~KOperationWnd() = default;
 
-void KOperationWnd::setNorvaneConfig(const QJsonObject& config)
+void KOperationWnd::setNorvaneConfig(const QJsonObject& widget)
 {
-    if (config.isEmpty()) {
+    if (widget.isEmpty()) {
         WND_ERROR("KOperationWnd::setNorvaneConfig", "wndconfig is empty");
         return;
     }
-    if (config.value(QLatin1String(kTypeKey)).toString() == QLatin1String(kButtonType))
-        parseBtnType(config);
+    if (widget.value(QLatin1String(kTypeKey)).toString() == QLatin1String(kButtonType))
+        parseBtnType(widget);
 }
 
-bool KOperationWnd::parseBtnType(const QJsonObject& config)
+bool KOperationWnd::parseBtnType(const QJsonObject& widget)
 {
-    const QJsonObject button = config.value(QLatin1String(kButtonKey)).toObject();
+    // A window is configured once; a second configuration would build a second button.
+    if (d->configured)
+        return false;
+    d->configured = true;
+    const QJsonObject button = widget.value(QLatin1String(kButtonKey)).toObject();
     if (button.isEmpty()) {
         WND_ERROR("KOperationWnd::parseBtnType", "button config is empty");
-        fail();
+        giveUp();
         return false;
     }
     d->text = button.value(QLatin1String(kTextKey)).toString();
-    d->iconUrl = button.value(QLatin1String(kIconKey)).toString();
-    const QString action = button.value(QLatin1String(kActionKey)).toString();
-    if (action == QLatin1String(kPictureAction)) {
-        d->target = button.value(QLatin1String(kPictureKey))
-                        .toObject()
-                        .value(QLatin1String(kPictureUrlKey))
-                        .toString();
-        d->actionKind = d->target.isEmpty() ? ActionNone : ActionPicture;
-        if (d->actionKind == ActionNone)
-            WND_ERROR("KOperationWnd::parsePicConfig", "pic config is invalid");
-    } else if (action == QLatin1String(kLinkAction)) {
-        d->target =
-            button.value(QLatin1String(kLinkKey)).toObject().value(QLatin1String(kLinkUrlKey)).toString();
-        d->actionKind = d->target.isEmpty() ? ActionNone : ActionLink;
-        if (d->actionKind == ActionNone)
-            WND_ERROR("KOperationWnd::parseH5LinkConfig", "h5 link config is invalid");
-    } else if (action == QLatin1String(kFuncCodeAction)) {
-        d->target =
-            button.value(QLatin1String(kFuncCodeKey)).toObject().value(QLatin1String(kLinkUrlKey)).toString();
-        d->actionKind = d->target.isEmpty() ? ActionNone : ActionFuncCode;
-        if (d->actionKind == ActionNone)
-            WND_ERROR("KOperationWnd::parseFuncCodeConfig", "func code config is invalid");
+    d->iconName = registerIcon(button.value(QLatin1String(kIconKey)).toString());
+
+    const QString attached = button.value(QLatin1String(kActionKey)).toString();
+    if (attached == QLatin1String(kPictureAction)) {
+        d->actionKind = ActionPicture;
+        parsePicConfig(button);
+    } else if (attached == QLatin1String(kLinkAction)) {
+        d->actionKind = ActionLink;
+        parseH5LinkConfig(button);
+    } else if (attached == QLatin1String(kFuncCodeAction)) {
+        d->actionKind = ActionFuncCode;
+        parseFuncCodeConfig(button);
     } else {
+        d->actionKind = ActionNone;
         WND_ERROR("KOperationWnd::parseBtnType", "unknow wnd type");
     }
+
     if (d->actionKind == ActionNone) {
-        fail();
+        giveUp();
         return false;
     }
-    build();
+    start();
     return true;
+}
+
+void KOperationWnd::parsePicConfig(const QJsonObject& button)
+{
+    const QJsonObject pic = button.value(QLatin1String(kPictureKey)).toObject();
+    d->picture = pic.value(QLatin1String(kPictureUrlKey)).toString();
+    if (pic.isEmpty() || d->picture.isEmpty()) {
+        WND_ERROR("KOperationWnd::parsePicConfig", "pic config is invalid");
+        d->actionKind = ActionNone;
+    }
+}
+
+void KOperationWnd::parseH5LinkConfig(const QJsonObject& button)
+{
+    const QJsonObject link = button.value(QLatin1String(kLinkKey)).toObject();
+    if (!link.isEmpty())
+        d->action.url = link.value(QLatin1String(kLinkUrlKey)).toString();
+    if (!d->action.url.isEmpty()) {
+        d->action.setActionType(QLatin1String(kLinkActionType));
+        return;
+    }
+    WND_ERROR("KOperationWnd::parseH5LinkConfig", "h5 link config is invalid");
+    d->actionKind = ActionNone;
+}
+
+void KOperationWnd::parseFuncCodeConfig(const QJsonObject& button)
+{
+    const QJsonObject funcCode = button.value(QLatin1String(kFuncCodeKey)).toObject();
+    if (!funcCode.isEmpty())
+        d->action.funcCode = funcCode.value(QLatin1String(kLinkUrlKey)).toString();
+    if (!d->action.funcCode.isEmpty()) {
+        d->action.setActionType(QLatin1String(kFuncCodeActionType));
+        return;
+    }
+    WND_ERROR("KOperationWnd::parseFuncCodeConfig", "func code config is invalid");
+    d->actionKind = ActionNone;
+}
+
+QString KOperationWnd::registerIcon(const QString& url)
+{
+    if (url.isEmpty())
+        return QString();
+    KAppIconLoader* loader = iconLoader();
+    if (!loader)
+        return QString();
+    const QString name = url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
+    loader->addIconUrl(name, url);
+    return name;
+}
+
+QString KOperationWnd::pictureFile(const QString& url)
+{
+    const QByteArray hash = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex();
+    QString suffix = QFileInfo(QUrl(url).path()).suffix().toLower();
+    if (!kCleanSuffix.match(suffix).hasMatch())
+        suffix = QLatin1String(kDefaultPictureSuffix);
+    const QDir folder(QDir(qlx::dirs::officeHome()).filePath(QLatin1String(kPictureFolder)));
+    return folder.filePath(QString::fromLatin1(hash) + QLatin1Char('.') + suffix);
+}
+
+void KOperationWnd::start()
+{
+    if (d->actionKind == ActionPicture)
+        startDownload();
+    else
+        build();
+}
+
+void KOperationWnd::startDownload()
+{
+    const QString target = pictureFile(d->picture);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    d->network = loadNetworkManager();
+    INetworkDownloadRequest* download =
+        d->network ? d->network->createDownload(QUrl(d->picture), target, QString(), true) : nullptr;
+    if (download) {
+        d->network->setDownloadFinished(
+            this, [this](INetworkDownloadReply* reply) { onDownloadIconFinished(reply); });
+        download->request()->setTimeout(kPictureTimeoutMs);
+        if (d->network->startDownload(download))
+            return;
+    }
+    // No plug-in, or an address it does not fetch (only http and https).
+    WND_ERROR("KOperationWnd::startDownload", "download pic failed");
+    d->network.reset();
+    giveUp();
+}
+
+void KOperationWnd::onDownloadIconFinished(INetworkDownloadReply* reply)
+{
+    const QString path = reply ? reply->filePath() : QString();
+    d->network.reset(); // one download per window
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        WND_ERROR("KOperationWnd::onDownloadIconFinished", "download pic failed");
+        giveUp();
+        return;
+    }
+    d->picture = path;
+    build();
 }
 
 void KOperationWnd::build()
@@ -122,28 +243,49 @@ void KOperationWnd::build()
     d->button->applyThemeClass(QLatin1String(kButtonTheme));
     d->button->setFixedHeight(KLiteStyle::dpiScaled(kHeight));
     d->button->setContentsMargins(KLiteStyle::dpiScaledMargins(6, 2, 6, 2));
-    d->button->setIcon(KOnlineIcon::getIcon(d->iconUrl));
+    KAppIconLoader* loader = iconLoader();
+    d->button->setIcon(loader ? loader->getIcon(d->iconName, true) : QIcon());
     d->button->setIconSize(KLiteStyle::dpiScaledSize(kIconSize, kIconSize));
     d->button->setText(d->text);
     d->button->setIconTextSpacing(KLiteStyle::dpiScaled(kIconSpacing));
     d->button->setCursor(Qt::PointingHandCursor);
     connect(d->button, &QAbstractButton::clicked, this, &KOperationWnd::onBtnClicked);
     layout->addWidget(d->button);
-    Q_EMIT sigFinish(true);
+    finish(true);
 }
 
-void KOperationWnd::fail()
+void KOperationWnd::giveUp()
 {
-    Q_EMIT sigFinish(false);
+    finish(false);
     deleteLater();
+}
+
+void KOperationWnd::finish(bool ok)
+{
+    if (d->finished)
+        return;
+    d->finished = true;
+    Q_EMIT sigFinish(ok);
 }
 
 void KOperationWnd::onBtnClicked()
 {
-    // Web pages open in the suite's page browser; pictures and function codes
-    // are the host's to show and run.
-    if (d->actionKind == ActionLink)
-        openUrlInPageBrowser(d->target);
+    switch (d->actionKind) {
+    case ActionPicture: {
+        auto* popup = new KLitePopupPicWidget(this, Qt::Popup);
+        popup->setPicture(d->picture);
+        popup->popup(this, true, false, false);
+        break;
+    }
+    case ActionLink:
+        KUserPanelUtils::openInPageBrowser(d->action);
+        break;
+    case ActionFuncCode:
+        KUserPanelUtils::executeFuncCode(d->action);
+        break;
+    case ActionNone:
+        break;
+    }
     Q_EMIT sigClicked();
 }
 
@@ -152,14 +294,24 @@ QString KOperationWnd::text() const
     return d->text;
 }
 
+QString KOperationWnd::iconName() const
+{
+    return d->iconName;
+}
+
 KOperationWnd::ActionKind KOperationWnd::actionKind() const
 {
     return d->actionKind;
 }
 
-QString KOperationWnd::actionTarget() const
+KOperationJumpAction KOperationWnd::action() const
 {
-    return d->target;
+    return d->action;
+}
+
+QString KOperationWnd::picture() const
+{
+    return d->picture;
 }
 
 KLiteButton* KOperationWnd::button() const

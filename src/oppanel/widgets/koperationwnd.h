@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/ambreltestexport.h"
+#include "oppanel/koperationjumpaction.h"
 
+#include "solvix/inetworkdownloadreply.h"
 #include "vmolite/klitewidget.h"
 
 #include <QJsonObject>
@@ -11,9 +13,11 @@
 class KLiteButton;
 
 // The small native window of a "widget" tip: one button with an icon and a
-// text that the requester places in its own layout. It reports sigFinish(true)
-// once it is built, sigFinish(false) (and deletes itself) when the
-// configuration cannot build it, and sigClicked on every click.
+// text that the requester places in its own layout. A click pops up a
+// picture, opens a web page or runs a host function code. It reports
+// sigFinish(true) once it is built; sigFinish(false) when the configuration or
+// the picture download cannot build it, and then it deletes itself. An empty
+// object or a type other than "button" builds nothing and reports nothing.
 class AMBREL_TEST_EXPORT KOperationWnd : public KLiteWidget
 {
     Q_OBJECT
@@ -30,23 +34,45 @@ public:
     explicit KOperationWnd(QWidget* parent = nullptr);
     ~KOperationWnd() override;
 
-    // The "widget" object of a configuration.
-    void setNorvaneConfig(const QJsonObject& config);
+    // The "widget" object of a configuration; a window is configured once.
+    void setNorvaneConfig(const QJsonObject& widget);
 
     QString text() const;
+    // The name the icon address is registered under with the online icon loader.
+    QString iconName() const;
     ActionKind actionKind() const;
-    QString actionTarget() const; // the picture, page or function code
+    KOperationJumpAction action() const;
+    // The picture's address, and after its download the local file.
+    QString picture() const;
     KLiteButton* button() const;
+
+    // Where the picture of `url` is kept: "configs/appicon" under the suite's
+    // home, named by a hash of the address with a clean suffix, so that no
+    // address can name a file outside the folder or another address's file.
+    static QString pictureFile(const QString& url);
+
+    // How long a picture download may take.
+    static constexpr int kPictureTimeoutMs = 1000;
 
 Q_SIGNALS:
     void sigFinish(bool ok);
     void sigClicked();
 
-private:
-    bool parseBtnType(const QJsonObject& config);
-    void build();
-    void fail();
+private Q_SLOTS:
     void onBtnClicked();
+    void onDownloadIconFinished(INetworkDownloadReply* reply);
+
+private:
+    bool parseBtnType(const QJsonObject& widget);
+    void parsePicConfig(const QJsonObject& button);
+    void parseH5LinkConfig(const QJsonObject& button);
+    void parseFuncCodeConfig(const QJsonObject& button);
+    QString registerIcon(const QString& url);
+    void start();
+    void startDownload();
+    void build();
+    void giveUp();
+    void finish(bool ok);
 
     class Private;
     std::unique_ptr<Private> d;
