@@ -3,7 +3,10 @@
 // exactly one answer.
 
 #include "support/ambreltest.h"
+#include "support/eventloop.h"
 
+#include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -77,6 +80,92 @@ TEST_F(SampleHostShow, NativeWindowReachesTheHostWindow)
     const Run run = show({"AMBRWGT001"});
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     EXPECT_TRUE(run.err.contains("widget delivered: KOperationWnd")) << run.err.constData();
+}
+
+// How many pixels of `image` (inside `area` when given) are within a small distance of `colour`.
+int pixelsNear(const QImage& image, QRgb colour, QRect area = QRect())
+{
+    area = area.isNull() ? image.rect() : area.intersected(image.rect());
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(colour)) < 12 && qAbs(qGreen(p) - qGreen(colour)) < 12 &&
+                qAbs(qBlue(p) - qBlue(colour)) < 12)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// Colours of the bundled widget tip AMBRWGT002: its button (theme "KOperationWnd_Btn"), its
+// crown icon and its picture (an orange band over a dark pattern).
+const QRgb kButtonBackground = qRgb(0xFF, 0xF6, 0xE8);
+const QRgb kButtonText = qRgb(0xA3, 0x54, 0x00);
+const QRgb kIconGold = qRgb(245, 160, 30);
+const QRgb kPictureBand = qRgb(252, 143, 42);
+const QRgb kPicturePattern = qRgb(30, 30, 40);
+// Below the host window's label and the button: where the picture pops up.
+const QRect kBelowTheWindow(0, 80, 800, 420);
+
+TEST_F(SampleHostShow, ScreenshotShowsTheWindowWithItsIconAndTextOnceItIsOnScreen)
+{
+    const QString file = homePath() + QStringLiteral("/shot.png");
+    const Run run = show({"AMBRWGT002", "--screenshot", file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("widget delivered: KOperationWnd")) << run.err.constData();
+    QImage shot(file);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), QSize(800, 500));
+    EXPECT_GT(pixelsNear(shot, kButtonBackground), 500); // the button, downloaded picture behind it
+    EXPECT_GT(pixelsNear(shot, kIconGold), 20);          // the icon from the server
+    EXPECT_GT(pixelsNear(shot, kButtonText), 5);         // its text
+    EXPECT_EQ(pixelsNear(shot, kPicturePattern, kBelowTheWindow), 0); // no pop-up before a click
+}
+
+TEST_F(SampleHostShow, ButtonActPopsUpThePictureAndCloseActClosesIt)
+{
+    const QString file = homePath() + QStringLiteral("/popup.png");
+    const Run opened = show({"AMBRWGT002", "--act", "button", "--screenshot", file});
+    ASSERT_EQ(opened.exitCode, 0) << opened.err.constData();
+    EXPECT_TRUE(opened.err.contains("act button: clicked KLiteButton")) << opened.err.constData();
+    EXPECT_TRUE(opened.err.contains("pop-up shown: KLitePopupPicWidget 170x190")) << opened.err.constData();
+    const QImage shot(file);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(pixelsNear(shot, kPicturePattern, kBelowTheWindow), 2000);
+    EXPECT_GT(pixelsNear(shot, kPictureBand), 200);
+
+    const Run closed = show({"AMBRWGT002", "--act", "button", "--act", "close", "--screenshot", file});
+    ASSERT_EQ(closed.exitCode, 0) << closed.err.constData();
+    EXPECT_TRUE(closed.err.contains("act close: KLitePopupPicWidget 170x190 closed"))
+        << closed.err.constData();
+    EXPECT_EQ(pixelsNear(QImage(file), kPicturePattern, kBelowTheWindow), 0);
+}
+
+TEST_F(SampleHostShow, ClickActRunsTheWindowsActionInTheHost)
+{
+    const Run code = show({"AMBRWGT003", "--act", "click"});
+    ASSERT_EQ(code.exitCode, 0) << code.err.constData();
+    EXPECT_TRUE(code.err.contains("host command: TemplateCenter")) << code.err.constData();
+
+    // A page opens in the page browser through the launcher, which notes what it was asked to open.
+    const Run page = show({"AMBRWGT001", "--act", "button"});
+    ASSERT_EQ(page.exitCode, 0) << page.err.constData();
+    QByteArray opened;
+    EXPECT_TRUE(waitUntil([&] {
+        QFile log(homePath() + QStringLiteral("/launcher/opened.jsonl"));
+        opened = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        return opened.endsWith('\n');
+    }));
+    EXPECT_EQ(QJsonDocument::fromJson(opened).object().value("url").toString(),
+              QStringLiteral("https://www.example.com/ambrel/vip?src=titlebar"));
+}
+
+TEST_F(SampleHostShow, UnknownActIsRefused)
+{
+    const Run run = show({"AMBRWGT002", "--act", "hover"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("--act takes button, click or close")) << run.err.constData();
 }
 
 TEST_F(SampleHostShow, TipWithoutAnAnswerFailsTheRun)

@@ -2,6 +2,11 @@
 // Prints each answer as {"key": K, "result": R}; exits 0 only when exactly one answer came (it waits a
 // short while after the first for a wrong second one). Without --server the local configuration server
 // runs in process on the bundled fixtures.
+//
+// A widget tip's window is placed in the host window when it arrives. --act plays the user on it, in
+// the order given (button: a mouse click on its button; click: a mouse click at the window's centre;
+// close: Escape on an open pop-up, else the window closes), and --screenshot saves what the user sees
+// once the tip is on screen: the host window with the tip and any pop-up over it.
 
 #include "hostcommand.h"
 #include "hostcontext.h"
@@ -10,15 +15,25 @@
 #include "ambrel/iappoperationpanelmgr.h"
 #include "ambrel/ioperationtipproxy.h"
 #include "ambrel/tipinfo.h"
+#include "host/kappcommandinterface.h"
+#include "host/kappiconloader.h"
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"
 #include "host/kpluginmanager.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -31,6 +46,13 @@ constexpr int kDefaultType = oppanel::TipTypeWidget;
 // A tip answers within its own 1000 ms request timeout; the rest is start-up slack.
 constexpr int kDefaultTimeoutMs = 5000;
 constexpr int kDefaultWaitMs = 500;
+// After an act, what it started (a pop-up, its animation, a launcher) gets this long to show.
+constexpr int kActSettleMs = 300;
+// Icons come from the network; the picture is taken without them after this long.
+constexpr int kIconWaitMs = 3000;
+const char kActButton[] = "button";
+const char kActClick[] = "click";
+const char kActClose[] = "close";
 
 const QCommandLineOption
     kServerOption(QStringLiteral("server"),
@@ -56,15 +78,131 @@ const QCommandLineOption kCloseOption(QStringLiteral("close"),
                                       QStringLiteral("show: close the tip through its proxy after MS ms (a "
                                                      "survey pop-up answers only when it ends)."),
                                       QStringLiteral("MS"));
-const QCommandLineOption kScreenshotOption(QStringLiteral("screenshot"),
-                                           QStringLiteral("show: save the host window as a PNG at the end."),
-                                           QStringLiteral("FILE"));
+const QCommandLineOption
+    kScreenshotOption(QStringLiteral("screenshot"),
+                      QStringLiteral("show: save the host window with the tip in it as a PNG "
+                                     "once the tip is on screen (after --act)."),
+                      QStringLiteral("FILE"));
+const QCommandLineOption
+    kActOption(QStringLiteral("act"),
+               QStringLiteral("show: play the user on a widget tip's window, once per "
+                              "option, in order: button (click its button), click (click "
+                              "the window's centre), close (Escape on an open pop-up, "
+                              "else close the window)."),
+               QStringLiteral("ACT"));
 
 bool number(const QString& text, int minimum, int* value)
 {
     bool ok = false;
     *value = text.toInt(&ok);
     return ok && *value >= minimum;
+}
+
+void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until `done` or `ms` passed; whether it was done.
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() >= ms)
+            return false;
+        runEventsFor(20);
+    }
+    return true;
+}
+
+// A left click as the user makes it: press and release at `at` inside `target`.
+void mouseClick(QWidget* target, const QPoint& at)
+{
+    const QPoint global = target->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+// Top-level windows the tip opened over the host window (pop-ups), visible now.
+QList<QWidget*> openPopups(const QWidget* host)
+{
+    QList<QWidget*> popups;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != host && top->isVisible() &&
+            (top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip ||
+             top->windowType() == Qt::Tool))
+            popups << top;
+    }
+    return popups;
+}
+
+QString describe(const QWidget* widget)
+{
+    return QStringLiteral("%1 %2x%3")
+        .arg(QLatin1String(widget->metaObject()->className()))
+        .arg(widget->width())
+        .arg(widget->height());
+}
+
+// Plays one act on the delivered window; false for an act it does not know.
+bool play(HostContext& context, const QString& act, QWidget* window, QWidget* host)
+{
+    if (act == QLatin1String(kActButton) || act == QLatin1String(kActClick)) {
+        QWidget* target = window;
+        QPoint at(window->width() / 2, window->height() / 2);
+        if (act == QLatin1String(kActButton)) {
+            auto* button = window->findChild<QAbstractButton*>();
+            if (!button) {
+                context.err() << "act button: the window has no button" << Qt::endl;
+                return true;
+            }
+            target = button;
+            at = button->rect().center();
+        } else if (QWidget* child = window->childAt(at)) {
+            at = child->mapFrom(window, at);
+            target = child;
+        }
+        mouseClick(target, at);
+        runEventsFor(kActSettleMs);
+        context.err() << "act " << act << ": clicked " << target->metaObject()->className() << Qt::endl;
+        for (const QWidget* popup : openPopups(host))
+            context.err() << "pop-up shown: " << describe(popup) << Qt::endl;
+        return true;
+    }
+    if (act == QLatin1String(kActClose)) {
+        const QList<QWidget*> popups = openPopups(host);
+        if (!popups.isEmpty()) {
+            QPointer<QWidget> popup = popups.last();
+            const QString name = describe(popup);
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(popup, &escape);
+            runEventsFor(kActSettleMs);
+            context.err() << "act close: " << name
+                          << (popup && popup->isVisible() ? " still open" : " closed") << Qt::endl;
+        } else {
+            window->close();
+            runEventsFor(kActSettleMs);
+            context.err() << "act close: the window closed" << Qt::endl;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The host window as the user sees it: with its children and the pop-ups over it.
+QImage screenshot(QWidget* host)
+{
+    QImage image = host->grab().toImage();
+    QPainter painter(&image);
+    const QPoint origin = host->mapToGlobal(QPoint(0, 0));
+    for (QWidget* popup : openPopups(host))
+        painter.drawPixmap(popup->mapToGlobal(QPoint(0, 0)) - origin, popup->grab());
+    return image;
 }
 
 int runShow(HostContext& context)
@@ -86,6 +224,14 @@ int runShow(HostContext& context)
         context.err() << "--type, --timeout, --wait and --close take whole numbers" << Qt::endl;
         return 2;
     }
+    const QStringList acts = parser.values(kActOption);
+    for (const QString& act : acts) {
+        if (act != QLatin1String(kActButton) && act != QLatin1String(kActClick) &&
+            act != QLatin1String(kActClose)) {
+            context.err() << "--act takes button, click or close" << Qt::endl;
+            return 2;
+        }
+    }
 
     NorvaneServerChoice server;
     if (!server.apply(context, parser.value(kServerOption)))
@@ -101,6 +247,13 @@ int runShow(HostContext& context)
         plugins->registerPlugin(QLatin1String(kModuleName),
                                 QFileInfo(context.module.fileName()).absolutePath());
     context.initModule();
+    // The host's functions a widget's function code may run: each run is shown.
+    if (KCoreApplication* app = KCoreApplication::instance()) {
+        if (KAppCommandInterface* commands = app->getCommandInterface())
+            QObject::connect(
+                commands, &KAppCommandInterface::commandExecuted, commands,
+                [&context](const QString& code) { context.err() << "host command: " << code << Qt::endl; });
+    }
     oppanel::IAppOperationPanelMgr* panels =
         context.module.getAppOperationPanelMgr ? context.module.getAppOperationPanelMgr() : nullptr;
     if (!panels) {
@@ -117,6 +270,8 @@ int runShow(HostContext& context)
     window.show();
 
     QObject receiver;
+    QPointer<QWidget> delivered;
+    bool deliveryEnded = false;
     int answers = 0;
     QEventLoop loop;
     QTimer settle;
@@ -152,6 +307,8 @@ int runShow(HostContext& context)
     } else if (type == oppanel::TipTypeWidget) {
         // A widget tip hands its window to the requester, who places it.
         panels->getOperationWidget(&receiver, info, [&](QWidget* widget) {
+            deliveryEnded = true;
+            delivered = widget;
             if (!widget) {
                 context.err() << "no widget was delivered" << Qt::endl;
                 return;
@@ -169,9 +326,27 @@ int runShow(HostContext& context)
             loop.quit();
     });
     loop.exec();
+
+    const bool wantsWindow = type == oppanel::TipTypeWidget && closeMs < 0;
+    if (wantsWindow && (!acts.isEmpty() || parser.isSet(kScreenshotOption))) {
+        // The window arrives once it is built (a picture is downloaded first); it is on screen once
+        // its icon is in too.
+        waitFor([&] { return deliveryEnded; }, timeoutMs);
+        if (KAppIconLoader* icons =
+                KCoreApplication::instance() ? KCoreApplication::instance()->getOnlineIconLoader() : nullptr)
+            waitFor([&] { return !icons->isLoading(); }, kIconWaitMs);
+        runEventsFor(kActSettleMs);
+        for (const QString& act : acts) {
+            if (!delivered) {
+                context.err() << "act " << act << ": no window to act on" << Qt::endl;
+                break;
+            }
+            play(context, act, delivered, &window);
+        }
+    }
     if (parser.isSet(kScreenshotOption)) {
         const QString file = parser.value(kScreenshotOption);
-        if (!window.grab().save(file, "PNG"))
+        if (!screenshot(&window).save(file, "PNG"))
             context.err() << "cannot write " << file << Qt::endl;
     }
     if (answers != 1) {
@@ -183,7 +358,7 @@ int runShow(HostContext& context)
 
 const HostCommand showCommand("show", "show CODE's tip through the exported panel manager in a host window",
                               {kServerOption, kTypeOption, kKeyOption, kTimeoutOption, kWaitOption,
-                               kCloseOption, kScreenshotOption},
+                               kCloseOption, kScreenshotOption, kActOption},
                               &runShow);
 
 } // namespace
