@@ -26,6 +26,8 @@ KLitePopupPicWidget::KLitePopupPicWidget(QWidget* parent, Qt::WindowFlags flags)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Only the rounded picture is drawn; the corners outside it stay see-through.
+    setAttribute(Qt::WA_TranslucentBackground);
     resetPopupDirection(PopupBottom);
     setFixedSize(KLiteStyle::dpiScaledSize(kWidth, kHeight));
     setImmutableRelatedWindow(this);
@@ -56,5 +58,7 @@ void KLitePopupPicWidget::paintEvent(QPaintEvent*)
     if (pixmap.isNull())
         return;
     QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(KDrawHelper::getBoundPath(QRectF(rect()), kRadius));
     painter.drawPixmap(0, 0, pixmap.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
