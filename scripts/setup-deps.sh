@@ -2,6 +2,8 @@
 # Installs the Debian packages the build, the tests and the demo need, when missing.
 # Idempotent and non-interactive; works as root or through sudo. On a machine
 # without the Debian package tools it checks that the same things are present.
+#   --screenshots  also the virtual X server that scripts/screenshots.sh draws in (optional:
+#                  nothing the build or the tests need)
 set -euo pipefail
 
 packages=(
@@ -12,6 +14,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
 )
+for argument in "$@"; do
+  case "$argument" in
+    --screenshots) packages+=(xvfb xauth) ;;
+    *) echo "setup-deps: unknown option $argument" >&2; exit 2 ;;
+  esac
+done
 
 qt_tool() {
   local bins
@@ -47,6 +55,8 @@ present() {
     libgmock-dev) pkg-config --exists gmock ;;
     libbenchmark-dev) pkg-config --exists benchmark ;;
     fonts-dejavu-core) ls /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ;;
+    xvfb) command -v Xvfb ;;
+    xauth) command -v xauth ;;
     *) return 1 ;;
   esac
 }

@@ -201,6 +201,8 @@ void KLiteContentDlg::setCustomButtomWidget(QWidget* widget, Qt::Alignment align
         return;
     widget->setParent(this);
     d->bottomRow->insertWidget(0, widget, 1, alignment);
+    // The widget takes the room the stretch before the buttons had.
+    d->bottomRow->setStretch(1, 0);
     widget->show();
 }
 

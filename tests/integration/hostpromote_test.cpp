@@ -3,6 +3,8 @@
 
 #include "support/ambreltest.h"
 
+#include <QDir>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -91,6 +93,21 @@ TEST_F(SampleHostPromote, CreateWidgetPrintsTheWidgetsClassOrNull)
     EXPECT_TRUE(none.results.first().value("widget").isNull());
     EXPECT_EQ(none.results.first().value("errorCode").toInt(), -996);
     EXPECT_EQ(none.results.first().value("message").toString(), QStringLiteral("AMBRNONE01"));
+}
+
+TEST_F(SampleHostPromote, TheBundledDialogIsShownSavedAndClosed)
+{
+    const QString file = QDir(homePath()).filePath(QStringLiteral("dialog.png"));
+    const Run run = promote({"AMBRDLG001", "--type", "1", "--screenshot", file, "--act", "Not now"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    ASSERT_EQ(run.results.size(), 1);
+    EXPECT_EQ(run.results.first().value("result").toInt(), 2); // "Not now" closes the window
+    EXPECT_TRUE(run.err.contains("screenshot of oppanel::KOperationPanelDlg saved")) << run.err.constData();
+    // The picture came from the local server.
+    EXPECT_TRUE(run.err.contains("/files/backup-right.png")) << run.err.constData();
+    const QImage shot(file);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.width(), 520); // the "win_textpic_right" window
 }
 
 TEST_F(SampleHostPromote, RequestWithoutAResultFailsTheRun)

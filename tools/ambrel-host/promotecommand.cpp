@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -34,6 +36,9 @@ const char kDefaultFunc[] = "promotion_common";
 // How often the host looks for the operation window to play --act on.
 constexpr int kActPollMs = 20;
 const char kCloseAct[] = "close";
+// How long an operation window is on screen before --screenshot takes it: its corner marks come after
+// 300 ms and its picture from the local server.
+constexpr int kScreenshotSettleMs = 700;
 
 const QCommandLineOption
     kServerOption(QStringLiteral("server"),
@@ -66,6 +71,12 @@ const QCommandLineOption kActOption(QStringLiteral("act"),
                                                    "closes the host window, anything else clicks the "
                                                    "button with that text (repeatable, in order)."),
                                     QStringLiteral("PLAY"));
+const QCommandLineOption
+    kScreenshotOption(QStringLiteral("screenshot"),
+                      QStringLiteral("show: save the host window with the tip in it as a PNG "
+                                     "once the tip is on screen (after --act); promote: save the "
+                                     "operation's window once it is on screen (before any --act)."),
+                      QStringLiteral("FILE"));
 const QCommandLineOption
     kWaitOption(QStringLiteral("wait"),
                 QStringLiteral("show, promote: how long to wait after the first answer in ms."),
@@ -139,8 +150,9 @@ public:
     bool done() const { return m_acts.isEmpty(); }
     // Whether a window is left to play on.
     bool hasWindows() const { return !operationWindows().isEmpty(); }
+    // The user waits while this answers true (a screenshot is being taken).
+    void setHold(std::function<bool()> hold) { m_hold = std::move(hold); }
 
-private:
     QList<QWidget*> operationWindows() const
     {
         QList<QWidget*> windows;
@@ -168,7 +180,7 @@ private:
             return;
         }
         const QList<QWidget*> windows = operationWindows();
-        if (windows.isEmpty())
+        if (windows.isEmpty() || (m_hold && m_hold()))
             return;
         const QString act = m_acts.first();
         if (act == QLatin1String(kCloseAct)) {
@@ -187,11 +199,63 @@ private:
         }
     }
 
+    std::function<bool()> m_hold;
     QStringList m_acts;
     std::unique_ptr<QWidget>& m_window;
     QSet<QWidget*> m_before;
     HostFeature& m_host;
     QTimer m_timer;
+};
+
+// Saves the first operation window that comes on screen, once it has settled.
+class OperationScreenshot : public QObject
+{
+public:
+    OperationScreenshot(const QString& file, const UserPlay& play, QTextStream& err)
+        : m_file(file)
+        , m_play(play)
+        , m_err(err)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &OperationScreenshot::step);
+        if (!file.isEmpty())
+            m_timer.start(kActPollMs);
+    }
+
+    bool pending() const { return !m_file.isEmpty() && !m_taken; }
+
+private:
+    void step()
+    {
+        QWidget* shown = nullptr;
+        for (QWidget* window : m_play.operationWindows()) {
+            if (window->isVisible() && window->isWindow()) {
+                shown = window;
+                break;
+            }
+        }
+        if (!shown) {
+            m_seen.invalidate();
+            return;
+        }
+        if (!m_seen.isValid())
+            m_seen.start();
+        if (m_seen.elapsed() < kScreenshotSettleMs)
+            return;
+        m_timer.stop();
+        m_taken = true;
+        if (shown->grab().save(m_file, "PNG"))
+            m_err << "screenshot of " << shown->metaObject()->className() << " saved to " << m_file
+                  << Qt::endl;
+        else
+            m_err << "cannot write " << m_file << Qt::endl;
+    }
+
+    QString m_file;
+    const UserPlay& m_play;
+    QTextStream& m_err;
+    QTimer m_timer;
+    QElapsedTimer m_seen;
+    bool m_taken = false;
 };
 
 // Other commands register options of the same names with their own defaults, so an unset option takes
@@ -253,6 +317,8 @@ int runPromote(HostContext& context)
 
     HostFeature host(context.out());
     UserPlay play(parser.values(kActOption), window, before, host);
+    OperationScreenshot screenshot(parser.value(kScreenshotOption), play, context.err());
+    play.setHold([&screenshot] { return screenshot.pending(); });
     const bool widget = parser.isSet(kWidgetOption);
     const bool accepted = widget ? handler->createWidget(param, {&host, &HostFeature::onWidget})
                                  : handler->showDialog(param, {&host, &HostFeature::onDialog});
@@ -262,7 +328,8 @@ int runPromote(HostContext& context)
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (host.answers > 0 && (play.done() || !play.hasWindows()))
+        const bool shooting = screenshot.pending() && play.hasWindows();
+        if (host.answers > 0 && (play.done() || !play.hasWindows()) && !shooting)
             loop.quit();
     });
     poll.start(kActPollMs);
@@ -283,7 +350,7 @@ int runPromote(HostContext& context)
 const HostCommand promoteCommand("promote",
                                  "show CODE's operation dialog (or create its widget) for a host feature",
                                  {kServerOption, kFuncOption, kPositionOption, kPluginOption, kTypeOption,
-                                  kWidgetOption, kActOption, kTimeoutOption, kWaitOption},
+                                  kWidgetOption, kActOption, kTimeoutOption, kWaitOption, kScreenshotOption},
                                  &runPromote);
 
 } // namespace

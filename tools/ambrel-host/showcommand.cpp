@@ -81,7 +81,8 @@ const QCommandLineOption kCloseOption(QStringLiteral("close"),
 const QCommandLineOption
     kScreenshotOption(QStringLiteral("screenshot"),
                       QStringLiteral("show: save the host window with the tip in it as a PNG "
-                                     "once the tip is on screen (after --act)."),
+                                     "once the tip is on screen (after --act); promote: save the "
+                                     "operation's window once it is on screen (before any --act)."),
                       QStringLiteral("FILE"));
 const QCommandLineOption
     kActOption(QStringLiteral("act"),

@@ -194,7 +194,7 @@ void KOperationPanelDlg::Private::initUi()
         auto* bottom = new QWidget(q);
         auto* row = new QHBoxLayout(bottom);
         row->setContentsMargins(0, kBottomTopMargin, 0, 0);
-        row->addStretch(1);
+        row->addStretch(0); // the label takes the row
         auto* label = new KLiteLabel(bottom);
         label->setProperty(kSpyName, QLatin1String(kBottomLabelName));
         label->applyThemeClass(QLatin1String(kBottomTheme));
@@ -212,6 +212,17 @@ void KOperationPanelDlg::Private::initUi()
     switch (config.winStyle) {
     case StyleNative: {
         q->setFixedWidth(KLiteStyle::dpiScaled(kNarrowWidth));
+        {
+            // The explanation's fixed width fills the box between the shadows.
+            const QMargins shadow = q->shadowContentsMargins();
+            const int side = qMax(0, (KLiteStyle::dpiScaled(kNarrowWidth) - shadow.left() - shadow.right() -
+                                      KLiteStyle::dpiScaled(kWinLabelWidth)) /
+                                         2);
+            QMargins margins = q->mainLayout()->contentsMargins();
+            margins.setLeft(shadow.left() + side);
+            margins.setRight(shadow.right() + side);
+            q->mainLayout()->setContentsMargins(margins);
+        }
         content = new QWidget;
         auto* layout = new QVBoxLayout(content);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -280,6 +291,7 @@ void KOperationPanelDlg::Private::initUi()
         q->setFixedSize(KLiteStyle::dpiScaledSize(kWideWidth, kPurePicHeight));
         for (int i = 0; i < kButtonCount; ++i)
             q->setDlgButtonVisible(i, false);
+        q->mainLayout()->addStretch(1); // the close button stays at the top of the picture
         break;
     default:
         break;

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Screenshots of the operation dialogs for a person to look at: each window style and the reasons
+# questionnaire, drawn by the sample host in a virtual X server (Xvfb; offscreen when there is none)
+# against the local configuration server. Not part of the test run.
+#   scripts/screenshots.sh [OUT_DIR]   (default: build/screenshots)
+# Xvfb comes with `scripts/setup-deps.sh --screenshots`.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${AMBREL_BUILD_DIR:-$root/build}
+out=${1:-$build/screenshots}
+
+if [ "${AMBREL_SCREENSHOTS_INNER:-}" != 1 ]; then
+    if [ ! -x "$build/bin/ambrel-host" ] || [ ! -x "$build/bin/norvane-devserver" ]; then
+        cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        cmake --build "$build" --parallel "${AMBREL_JOBS:-$(nproc)}" --target ambrel-host norvane-devserver ambrel ambrel_respack
+    fi
+    mkdir -p "$out"
+    export AMBREL_SCREENSHOTS_INNER=1
+    if command -v xvfb-run >/dev/null 2>&1; then
+        exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$out"
+    fi
+    echo "screenshots: no xvfb-run (scripts/setup-deps.sh --screenshots); drawing offscreen" >&2
+    QT_QPA_PLATFORM=offscreen exec "$0" "$out"
+fi
+
+# The bundled fonts have no CJK glyphs.
+export AMBREL_LANGUAGE=${AMBREL_LANGUAGE:-en_US}
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# One fixture per dialog, with the bundled picture beside them.
+fixtures=$work/fixtures
+mkdir -p "$fixtures/files"
+cp "$root/tools/norvane-devserver/fixtures/files/backup-right.png" "$fixtures/files/"
+python3 - "$root/scripts/screenshots/dialogs.json" "$fixtures" <<'PY'
+import json, sys
+dialogs = json.load(open(sys.argv[1]))
+for code, dialog in dialogs.items():
+    item = {"channel_code": code, "mk_key": "mk_" + code, "id": 1, "name": code, "system_id": "shots",
+            "package_id": 1, "config": {"material": [{"id": 1, "element": {"type": "dialog", "dialog": dialog}}]}}
+    json.dump(item, open("%s/%s.json" % (sys.argv[2], code), "w"), ensure_ascii=False, indent=1)
+PY
+
+"$build/bin/norvane-devserver" --port 0 --fixtures "$fixtures" >"$work/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 100); do
+    grep -q "listening on" "$work/server.log" && break
+    sleep 0.1
+done
+url=$(grep -o "http://127.0.0.1:[0-9]*" "$work/server.log" | head -1)
+[ -n "$url" ] || { echo "screenshots: the local server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
+
+status=0
+for code in SHOTNAT01 SHOTRET01 SHOTRGT01 SHOTCTR01 SHOTPIC01; do
+    file="$out/$(echo "$code" | tr 'A-Z' 'a-z').png"
+    rm -f "$file"
+    # The host window closes once the shot is taken, and the dialog with it.
+    "$build/bin/ambrel-host" --home "$work/home" promote "$code" --type 1 --server "$url" \
+        --screenshot "$file" --act close --timeout 8000 >/dev/null 2>"$work/$code.err" || true
+    if [ -s "$file" ]; then
+        echo "$file"
+    else
+        echo "screenshots: no picture of $code" >&2
+        cat "$work/$code.err" >&2
+        status=1
+    fi
+done
+exit $status
