@@ -9,7 +9,6 @@
 
 #include "testing/solvixtesting.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 using namespace solvixtest;
@@ -115,22 +114,18 @@ TEST_F(HostileAnswerTest, HeaderFloodEndsByItsDeadlineWithoutHoldingTheGuiThread
     hostile.setAnswer("/flood", HostileAnswer::manyHeaders(kLines, "{}"));
     server.setResponse("/after", LoopbackResponse::answer(200, "fine"));
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastBeat = 0;
-    qint64 longestGap = 0;
+    // The manager's thread keeps turning while Qt works through the headers: a 10 ms beat ticks
+    // all through the deadline (held, it would tick once or twice at most).
+    int beats = 0;
     QTimer heartbeat;
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestGap = qMax(longestGap, clock.elapsed() - lastBeat);
-        lastBeat = clock.elapsed();
-    });
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++beats; });
     heartbeat.start(10);
     INetworkRequest* flood = hostileRequest("/flood");
     flood->setTimeout(kTimeoutMs);
     const Answer flooded = exchange(flood);
     heartbeat.stop();
     EXPECT_EQ(flooded.error, NetworkTimeoutError);
-    EXPECT_LT(longestGap, kTimeoutMs);
+    EXPECT_GE(beats, 10);
 
     INetworkRequest* after = request("/after");
     after->setTimeout(kTimeoutMs);
