@@ -5,6 +5,7 @@
 #include "testing/deviceinfotesting.h"
 #include "testing/editiontesting.h"
 #include "testing/eventcapturestore.h"
+#include "testing/facadetesting.h"
 #include "testing/hosttesting.h"
 #include "testing/jscoretesting.h"
 #include "testing/logcapturestore.h"
@@ -44,6 +45,7 @@ void resetAll()
     resetThreadTiming();
     resetJsCore();
     resetOle();
+    resetFacadeControls();
     LogCaptureStore::instance().clear();
     EventCaptureStore::instance().clear();
     EventCaptureStore::instance().setDataCollectionAvailable(true);

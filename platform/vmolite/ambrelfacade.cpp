@@ -5,6 +5,7 @@
 #include "host/kplugin.h"
 #include "host/kpluginmanager.h"
 #include "qlx/libfilename.h"
+#include "testing/facadetesting.h"
 #include "vmolite/kxloggerlite.h"
 
 #include <QDir>
@@ -111,6 +112,8 @@ namespace Ambrel {
 
 IKNorvaneService* GetNorvaneService()
 {
+    if (IKNorvaneService* service = platform::testing::norvaneServiceOverride())
+        return service;
     IKNorvaneHandler* handler = norvaneHandler();
     if (!handler) {
         warnUnreachable("Ambrel::GetNorvaneService");

@@ -1,5 +1,17 @@
 #include "webbridge/kjobjnorvane.h"
 
+#include "core/ambrelmgr.h"
+#include "core/logline.h"
+#include "webbridge/kjobjnorvanehandler.h"
+#include "webbridge/kjspageargs.h"
+#include "webbridge/norvaneservicehelper.h"
+
+#include "ambrel/iknorvaneservice.h"
+#include "vmolite/ambrelfacade.h"
+#include "vmolite/kxloggerlite.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
 namespace {
@@ -7,19 +19,65 @@ namespace {
 // Flags every factory call sets.
 constexpr std::uint32_t kFactoryFlags = 3;
 
-// The page methods, in registration order.
-const char16_t* const kMethods[] = {
-    u"get",
-    u"showCollect",
-    u"clickCollect",
-    u"getNorVaneConfigAsync",
-    u"openNorVaneInfoDialog",
-    u"createNorVaneInfoDialog",
-    u"getInsufficientNorVaneConfig",
-    u"checkAIPrivilegeForbid",
-    u"reportTaskCenterInfo",
-};
 const char16_t kTwoRestMethod[] = u"getInsufficientNorVaneConfig";
+
+const QString kInvalidParams = QStringLiteral("invalid params");
+const QString kEmptyJson = QStringLiteral("empty Json");
+const QString kNoCallback = QStringLiteral("no callback");
+const QString kNoAdCode = QStringLiteral("no adCode");
+const QString kNoService = QStringLiteral("get norvane service failed");
+const QString kEmptyToken = QStringLiteral("empty token");
+const QString kEmptyPlatform = QStringLiteral("platform token");
+const QString kReportFail = QStringLiteral("report fail");
+
+const QString kCodeKey = QStringLiteral("adCode");
+const QString kSourceKey = QStringLiteral("from");
+const QString kFiltersKey = QStringLiteral("filters");
+const QString kExtraParamsKey = QStringLiteral("extraParams");
+const QString kTokenKey = QStringLiteral("token");
+const QString kPlatformKey = QStringLiteral("platform");
+const QString kExtraJsonKey = QStringLiteral("extraJsonData");
+
+HRESULT fail(KJSVariant* error, const QString& text)
+{
+    if (error)
+        error->setString(text);
+    return E_FAIL;
+}
+
+std::uint64_t argCount(const JsArgs* args)
+{
+    return args && args->items ? args->count : 0;
+}
+
+void writeEntry(const char* name)
+{
+    KxLoggerLite::writeInfo(AMBREL_TAG, QString::fromLatin1(name).toStdWString().c_str());
+}
+
+// The argument as text; empty when it is none.
+QString textArg(KJSVariant& arg)
+{
+    const OLECHAR* text = arg.asString();
+    return text ? arg.text() : QString();
+}
+
+} // namespace
+
+// The page methods, in registration order.
+const KJObjNorVane::Method KJObjNorVane::s_methods[] = {
+    {u"get", &KJObjNorVane::get},
+    {u"showCollect", &KJObjNorVane::showCollect},
+    {u"clickCollect", &KJObjNorVane::clickCollect},
+    {u"getNorVaneConfigAsync", &KJObjNorVane::getNorVaneConfigAsync},
+    {u"openNorVaneInfoDialog", &KJObjNorVane::notAvailable},
+    {u"createNorVaneInfoDialog", &KJObjNorVane::notAvailable},
+    {u"getInsufficientNorVaneConfig", &KJObjNorVane::notAvailable},
+    {u"checkAIPrivilegeForbid", &KJObjNorVane::notAvailable},
+    {u"reportTaskCenterInfo", &KJObjNorVane::reportTaskCenterInfo},
+};
+
+namespace {
 
 const JsParamDesc kOneRest[] = {{VT_VARIANT, JsParamRest, nullptr, 0}};
 const JsParamDesc kTwoRest[] = {{VT_VARIANT, JsParamRest, nullptr, 0}, {VT_VARIANT, JsParamRest, nullptr, 0}};
@@ -55,9 +113,9 @@ HRESULT KJObjNorVane::factory(void* a0, void* a1)
 
 void KJObjNorVane::registerMembers(IJsClassRegistry* registry, JsRegRecord* record)
 {
-    for (const char16_t* name : kMethods) {
-        const bool twoRest = std::u16string(name) == kTwoRestMethod;
-        registry->addMethod(record, name, 0, 0, VT_UNKNOWN, &notAvailable, twoRest ? 2 : 1,
+    for (const Method& method : s_methods) {
+        const bool twoRest = std::u16string(method.name) == kTwoRestMethod;
+        registry->addMethod(record, method.name, 0, 0, VT_UNKNOWN, method.function, twoRest ? 2 : 1,
                             twoRest ? kTwoRest : kOneRest);
     }
     registerEventMethods(registry, record);
@@ -77,4 +135,117 @@ HRESULT KJObjNorVane::notAvailable(IJSExtentionObject* object, const JsCallerCon
     if (error)
         error->setString(QStringLiteral("not available"));
     return E_FAIL;
+}
+
+HRESULT KJObjNorVane::get(IJSExtentionObject* object, const JsCallerContext*, JsArgs* args, VARIANT*,
+                          KJSVariant* error)
+{
+    if (!object)
+        return E_FAIL;
+    if (argCount(args) != 2)
+        return fail(error, kInvalidParams);
+    QVariantMap params;
+    if (!KJSPageArgs::readObject(args->items[0], &params))
+        return fail(error, kEmptyJson);
+    win::ComPtr<IJSFunction> function = KJSPageArgs::function(args->items[1]);
+    if (!function)
+        return fail(error, kNoCallback);
+    const QStringList codes = KJSPageArgs::codes(KJSPageArgs::string(params, kCodeKey));
+    if (codes.isEmpty())
+        return fail(error, kNoAdCode);
+    IKNorvaneService* service = Ambrel::GetNorvaneService();
+    if (!service)
+        return fail(error, kNoService);
+
+    NorvaneServiceParams serviceParams;
+    serviceParams.filters = KJSPageArgs::stringMap(KJSPageArgs::object(params, kFiltersKey));
+    serviceParams.extraParams = KJSPageArgs::stringMap(KJSPageArgs::object(params, kExtraParamsKey));
+    auto* helper = new NorvaneServiceHelper(std::move(function)); // deletes itself once it answered
+    const NorvaneServiceCallback callback(helper, &NorvaneServiceHelper::onNorvaneData);
+    if (!service->GetConfigAsync(codes, KJSPageArgs::string(params, kSourceKey), serviceParams, callback)) {
+        AMBREL_LOG(Warning, "the service refused the request").addPair("codes", codes.join(QLatin1Char(',')));
+        helper->refuse();
+    }
+    return S_OK;
+}
+
+HRESULT KJObjNorVane::showCollect(IJSExtentionObject* object, const JsCallerContext*, JsArgs* args, VARIANT*,
+                                  KJSVariant* error)
+{
+    if (!object)
+        return E_FAIL;
+    IKNorvaneService* service = Ambrel::GetNorvaneService();
+    if (!service)
+        return fail(error, kNoService);
+    const QString code = argCount(args) >= 1 ? textArg(args->items[0]) : QString();
+    if (code.isEmpty())
+        return fail(error, kInvalidParams);
+    QVariantMap params;
+    if (argCount(args) >= 2)
+        KJSPageArgs::readObject(args->items[1], &params);
+    service->ShowCollect(code, KJSPageArgs::stringMap(params));
+    return S_OK;
+}
+
+HRESULT KJObjNorVane::clickCollect(IJSExtentionObject* object, const JsCallerContext*, JsArgs* args, VARIANT*,
+                                   KJSVariant* error)
+{
+    if (!object)
+        return E_FAIL;
+    IKNorvaneService* service = Ambrel::GetNorvaneService();
+    if (!service)
+        return fail(error, kNoService);
+    const QString code = argCount(args) >= 1 ? textArg(args->items[0]) : QString();
+    if (code.isEmpty())
+        return fail(error, kInvalidParams);
+    const QString button = argCount(args) >= 2 ? textArg(args->items[1]) : QString();
+    QVariantMap params;
+    if (argCount(args) >= 3)
+        KJSPageArgs::readObject(args->items[2], &params);
+    service->ClickCollect(code, button, KJSPageArgs::stringMap(params));
+    return S_OK;
+}
+
+HRESULT KJObjNorVane::getNorVaneConfigAsync(IJSExtentionObject* object, const JsCallerContext*, JsArgs* args,
+                                            VARIANT*, KJSVariant* error)
+{
+    if (!object)
+        return E_FAIL;
+    if (argCount(args) != 2)
+        return fail(error, kInvalidParams);
+    QVariantMap params;
+    if (!KJSPageArgs::readObject(args->items[0], &params))
+        return fail(error, kEmptyJson);
+    win::ComPtr<IJSFunction> function = KJSPageArgs::function(args->items[1]);
+    if (!function)
+        return fail(error, kNoCallback);
+    if (KJSPageArgs::codes(KJSPageArgs::string(params, kCodeKey)).isEmpty())
+        return fail(error, kNoAdCode);
+    KJObjNorVaneHandler::instance()->getNorVaneConfigAsync(params, std::move(function));
+    return S_OK;
+}
+
+HRESULT KJObjNorVane::reportTaskCenterInfo(IJSExtentionObject* object, const JsCallerContext*, JsArgs* args,
+                                           VARIANT*, KJSVariant* error)
+{
+    if (!object)
+        return E_FAIL;
+    writeEntry("KJObjNorVane::reportTaskCenterInfo");
+    if (argCount(args) < 1)
+        return fail(error, kInvalidParams);
+    QVariantMap params;
+    if (!KJSPageArgs::readObject(args->items[0], &params))
+        return fail(error, kEmptyJson);
+    const QString token = KJSPageArgs::string(params, kTokenKey);
+    if (token.isEmpty())
+        return fail(error, kEmptyToken);
+    const QString platform = KJSPageArgs::string(params, kPlatformKey);
+    if (platform.isEmpty())
+        return fail(error, kEmptyPlatform);
+    const QVariantMap extra = KJSPageArgs::object(params, kExtraJsonKey);
+    const QByteArray extraText =
+        extra.isEmpty() ? QByteArray() : QJsonDocument(QJsonObject::fromVariantMap(extra)).toJson();
+    if (!AmbrelMgr::instance()->reportTaskCenterInfo(token, platform, extraText))
+        return fail(error, kReportFail);
+    return S_OK;
 }

@@ -20,9 +20,30 @@ public:
     ~KJObjNorVane() override;
 
 private:
+    struct Method
+    {
+        const char16_t* name;
+        JsNativeFn function;
+    };
+    static const Method s_methods[];
+
     KJObjNorVane();
     static KJObjNorVane& instance();
 
+    // The page methods: each checks its arguments in order, answers E_FAIL with
+    // a text in `error` for the first that fails (nothing sent, `result`
+    // untouched), else S_OK.
+    static HRESULT get(IJSExtentionObject* object, const JsCallerContext* context, JsArgs* args,
+                       VARIANT* result, KJSVariant* error);
+    static HRESULT showCollect(IJSExtentionObject* object, const JsCallerContext* context, JsArgs* args,
+                               VARIANT* result, KJSVariant* error);
+    static HRESULT clickCollect(IJSExtentionObject* object, const JsCallerContext* context, JsArgs* args,
+                                VARIANT* result, KJSVariant* error);
+    static HRESULT getNorVaneConfigAsync(IJSExtentionObject* object, const JsCallerContext* context,
+                                         JsArgs* args, VARIANT* result, KJSVariant* error);
+    static HRESULT reportTaskCenterInfo(IJSExtentionObject* object, const JsCallerContext* context,
+                                        JsArgs* args, VARIANT* result, KJSVariant* error);
+    // The methods that come with the dialogs.
     static HRESULT notAvailable(IJSExtentionObject* object, const JsCallerContext* context, JsArgs* args,
                                 VARIANT* result, KJSVariant* error);
 };

@@ -2,9 +2,12 @@
 
 #include "win/comptr.h"
 
+#include <atomic>
 #include <new>
 
 namespace {
+
+std::atomic<int> g_live{0};
 
 constexpr VARTYPE kCoreText = 0x800D;
 
@@ -25,11 +28,19 @@ HRESULT KJSONValue::create(IJSONValue** out)
 
 KJSONValue::KJSONValue()
     : KJCUnknownWarp<IJSONValue, IJSONValueBase>(1)
-{}
+{
+    ++g_live;
+}
 
 KJSONValue::~KJSONValue()
 {
     clear();
+    --g_live;
+}
+
+int KJSONValue::liveCount()
+{
+    return g_live;
 }
 
 std::int32_t KJSONValue::count()

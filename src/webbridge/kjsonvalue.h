@@ -40,6 +40,9 @@ public:
     HRESULT getObject(const QString& key, IJSONValue** out) override;
     ~KJSONValue() override;
 
+    // Objects alive in the process (answers not yet released by everyone).
+    static int liveCount();
+
     // Entries held, keys included.
     int entryCount() const { return int(m_entries.size()); }
 

@@ -220,8 +220,8 @@ TEST_F(JsFrame, InitializeRegistersThirteenMembersOnceAndBindsTheSameClassForEve
         }
     }
 
-    // The page methods are declared; what they do comes later.
-    const KJsPageDriver::Answer answer = page(1).call(QStringLiteral("get"), args("[{}]"));
+    // The dialog methods are declared; what they do comes later.
+    const KJsPageDriver::Answer answer = page(1).call(QStringLiteral("openNorVaneInfoDialog"), args("[{}]"));
     EXPECT_EQ(answer.hr, E_FAIL);
     EXPECT_EQ(answer.error, QStringLiteral("not available"));
 }

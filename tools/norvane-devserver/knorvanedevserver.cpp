@@ -36,6 +36,20 @@ Answer errorAnswer(int status, const QString& message)
     return answer;
 }
 
+// The task centre's body with its secrets replaced; other bodies as they are.
+QByteArray redactedTaskCenterBody(const QByteArray& body)
+{
+    QJsonParseError error;
+    QJsonObject object = QJsonDocument::fromJson(body, &error).object();
+    if (error.error != QJsonParseError::NoError)
+        return body.isEmpty() ? body : QByteArrayLiteral("[redacted]");
+    for (const char* key : {"token", "encrypt"}) {
+        if (object.contains(QLatin1String(key)))
+            object.insert(QLatin1String(key), QStringLiteral("[redacted]"));
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
 // {"code": 0, "msg": "ok", "data": data}.
 Answer dataAnswer(const QJsonArray& data)
 {
@@ -345,6 +359,8 @@ Answer KNorvaneDevServer::Private::handle(KNorvaneDevRequest& request, int refus
 
     const Answer answer = route(request, refusal);
 
+    if (request.path == QLatin1String(TaskCenterPath))
+        request.body = redactedTaskCenterBody(request.body);
     recorder.write(request);
     request.trimBody(MaxKeptBodyBytes);
     record(request);
@@ -369,6 +385,18 @@ Answer KNorvaneDevServer::Private::route(KNorvaneDevRequest& request, int refusa
         return cdnRoute(request);
     if (request.path.startsWith(QLatin1String(FilesPathPrefix)))
         return filesRoute(request);
+    if (request.path == QLatin1String(TaskCenterPath)) {
+        if (request.method != "POST") {
+            Answer answer = errorAnswer(405, QStringLiteral("only POST is answered"));
+            answer.headers.append(qMakePair(QByteArrayLiteral("Allow"), QByteArrayLiteral("POST")));
+            return answer;
+        }
+        Answer answer;
+        answer.status = 200;
+        answer.contentType = kJsonContentType;
+        answer.body = QByteArrayLiteral(R"({"result":"ok"})");
+        return answer;
+    }
     const bool preRequest = request.path == QLatin1String(PreRequestPath);
     if (request.path != QLatin1String(SingleChannelPath) && request.path != QLatin1String(MultiChannelPath) &&
         !preRequest)

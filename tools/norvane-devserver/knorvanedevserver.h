@@ -26,7 +26,8 @@
 // GET "/files/<path>" answers the file "files/<path>" as it is (pictures and icons that items name; faults:
 // "files/<path>.fault.json", or setFault("files/<path>")). Requests are kept in memory, optionally appended
 // to a record file, and announced through signals on a later turn of the event loop. It runs on the event
-// loop of the thread that owns it, like the client under test.
+// loop of the thread that owns it, like the client under test. It also plays the task centre
+// (TaskCenterPath).
 class KNorvaneDevServer : public QObject
 {
     Q_OBJECT
@@ -37,6 +38,9 @@ public:
     static constexpr const char* PreRequestCode = "preqeust";
     static constexpr const char* CdnPathPrefix = "/cdn/";
     static constexpr const char* FilesPathPrefix = "/files/";
+    // The task centre's report: a POST answered 200 {"result": "ok"}; its body is kept and recorded
+    // with the values of "token" and "encrypt" as "[redacted]".
+    static constexpr const char* TaskCenterPath = "/activity-tolvar/user/task_center/token_finish";
     // Request bodies above this size get 413 unread.
     static constexpr qint64 MaxBodyBytes = 1024 * 1024;
     static constexpr int MaxCodesPerRequest = 64;
