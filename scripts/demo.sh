@@ -28,4 +28,5 @@ step prerequest
 step service-get AMBRCDN001
 step text privilege_vip_name privilege_cloud_space
 step pixmap vip_card_bg --out "$home/vip_card_bg.png"
+step js "$root/tools/ambrel-host/pages/norvane-page.json"
 printf '\nlog: %s/log/ambrel.log\nevents: %s/log/events.jsonl\n' "$home" "$home"

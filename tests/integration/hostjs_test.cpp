@@ -1,7 +1,10 @@
 #include "support/ambreltest.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 
 using namespace testsupport;
 
@@ -18,6 +21,11 @@ protected:
         if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
             return -1;
         file.close();
+        return playFile(path, options, lines);
+    }
+
+    int playFile(const QString& path, const QStringList& options, QStringList* lines)
+    {
         QProcess host;
         host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
                    QStringList{QStringLiteral("--home"), homePath(), QStringLiteral("js"), path} + options);
@@ -35,7 +43,7 @@ TEST_F(SampleHostJs, PlaysPagesCallsAndTheirPageFunctions)
         {"page": 2, "method": "addEventListener", "args": ["evt", {"$fn": "two"}]},
         {"page": 2, "method": "dispatchEvent", "args": ["evt", false, 1, null, {"k": "v"}]},
         {"method": "dispatchEvent", "args": ["evt"]},
-        {"method": "get", "args": [{"adCode": "a"}, {"$fn": "answer"}]},
+        {"method": "get", "args": [{"adCode": ","}, {"$fn": "answer"}]},
         {"method": "noSuchMember"}
     ]})";
     QStringList lines;
@@ -48,8 +56,9 @@ TEST_F(SampleHostJs, PlaysPagesCallsAndTheirPageFunctions)
                          R"({"call": 2, "method": "dispatchEvent", "hr": "0x00000000"})",
                          R"({"function": "one", "args": []})",
                          R"({"call": 3, "method": "dispatchEvent", "hr": "0x00000000"})",
-                         R"({"call": 4, "method": "get", "hr": "0x80004005", "error": "not available"})",
+                         R"({"call": 4, "method": "get", "hr": "0x80004005", "error": "no adCode"})",
                          R"({"call": 5, "method": "noSuchMember", "hr": "0x80004005"})",
+                         R"({"unanswered": [], "twice": []})",
                      }));
 }
 
@@ -57,14 +66,53 @@ TEST_F(SampleHostJs, MembersComeFirstInRegistrationOrder)
 {
     QStringList lines;
     ASSERT_EQ(play(R"({"calls": []})", {QStringLiteral("--members")}, &lines), 0);
-    ASSERT_EQ(lines.size(), 13);
+    ASSERT_EQ(lines.size(), 14);
     EXPECT_EQ(lines.first(), QStringLiteral(R"({"member": "get", "result": 13, "params": [[12, 2, null]]})"));
     EXPECT_EQ(lines.at(6), QStringLiteral(R"({"member": "getInsufficientNorVaneConfig", "result": 13, )"
                                           R"("params": [[12, 2, null], [12, 2, null]]})"));
     EXPECT_EQ(lines.at(11),
               QStringLiteral(R"({"member": "dispatchEvent", "result": 0, "params": )"
                              R"([[8, 0, "eventName"], [11, 1, "isInsidePlugin"], [12, 2, null]]})"));
-    EXPECT_EQ(lines.last(), QStringLiteral(R"({"member": "getAllEventInfo", "result": 27, "params": []})"));
+    EXPECT_EQ(lines.at(12), QStringLiteral(R"({"member": "getAllEventInfo", "result": 27, "params": []})"));
+    EXPECT_EQ(lines.last(), QStringLiteral(R"({"unanswered": [], "twice": []})"));
+}
+
+TEST_F(SampleHostJs, BundledPageIsAnsweredOnceForEveryFunctionAgainstTheLocalServer)
+{
+    QStringList lines;
+    ASSERT_EQ(playFile(QStringLiteral(AMBREL_TEST_SOURCE_DIR "/tools/ambrel-host/pages/norvane-page.json"),
+                       {}, &lines),
+              0)
+        << lines.join('\n').toStdString();
+    QStringList functions;
+    for (const QString& line : lines) {
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (object.contains(QStringLiteral("function")))
+            functions.append(object.value(QStringLiteral("function")).toString());
+    }
+    EXPECT_EQ(functions, QStringList({QStringLiteral("onGet"), QStringLiteral("onConfig")}))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral(R"("function": "onGet")"))
+                    .first()
+                    .contains(QStringLiteral(R"("success": true)")));
+    EXPECT_TRUE(lines.filter(QStringLiteral(R"("function": "onConfig")"))
+                    .first()
+                    .contains(QStringLiteral(R"("callstatus": true)")));
+    EXPECT_EQ(lines.last(), QStringLiteral(R"({"unanswered": [], "twice": []})"));
+}
+
+TEST_F(SampleHostJs, AFunctionLeftUnansweredWithinTheWaitIsListedAndFails)
+{
+    QTcpServer silent; // takes connections and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QStringList lines;
+    const QString url = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+    EXPECT_EQ(play(R"({"calls": [{"method": "get", "args": [{"adCode": "AMBRDLG001"}, {"$fn": "late"}]}]})",
+                   {QStringLiteral("--server"), url, QStringLiteral("--wait"), QStringLiteral("300")},
+                   &lines),
+              1);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), QStringLiteral(R"({"unanswered": ["late"], "twice": []})"));
 }
 
 TEST_F(SampleHostJs, AMalformedScriptExitsWithTwoAndPlaysNothing)

@@ -1,23 +1,38 @@
-// ambrel-host js SCRIPT [--members]: plays web pages against the module's
-// JavaScript extension object. SCRIPT ("-" for standard input) is
-//   {"calls": [{"page": n, "method": m, "args": [...]}]}
-// with page 1 by default; in args {"$fn": "name"} is a page function. One JSON
-// line per call, per page-function call and (with --members) per member.
+// ambrel-host js SCRIPT [--members] [--server URL] [--wait MS]: plays web pages
+// against the module's JavaScript extension object. SCRIPT ("-" for standard
+// input) is
+//   {"calls": [{"page": n, "method": m, "args": [...]} | {"await": true}]}
+// with page 1 by default; in args {"$fn": "name"} is a page function, and an
+// "await" item waits until every page function handed so far has answered. One
+// JSON line per call, per page-function call and (with --members) per member.
+// The Norvane services and the task centre are the server given, or a local
+// server on the bundled fixtures. After the calls it waits until each page
+// function of a call that answered S_OK has answered (listeners excepted; at
+// most MS ms, 10000 by default), lets the requests in flight end, and prints
+//   {"unanswered": [names], "twice": [names]}
+// exiting 1 when either list is not empty.
 
 #include "hostcommand.h"
 #include "hostcontext.h"
+#include "norvaneserverchoice.h"
 
 #include "host/kcoreapplication.h"
+#include "host/kdomainmgr.h"
 #include "host/kjscore.h"
 #include "host/kjspagedriver.h"
 #include "vmolite/jscoretypes.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -25,16 +40,95 @@ namespace {
 
 constexpr int kMalformed = 2;
 constexpr int kDefaultPage = 1;
+constexpr int kDefaultWaitMs = 10000;
+// Requests in flight have ended once the local server has seen nothing for this long.
+constexpr int kQuietMs = 300;
+constexpr int kPollMs = 20;
+const char kTaskCenterDomain[] = "personalact";
+const QString kFunctionKey = QStringLiteral("$fn");
+// Methods whose functions are listeners: called for every event, or never.
+const QStringList kListenerMethods = {QStringLiteral("addEventListener"),
+                                      QStringLiteral("removeEventListener")};
 
 const QCommandLineOption kMembersOption(QStringLiteral("members"),
                                         QStringLiteral("js: first print every member of the object."));
+const QCommandLineOption
+    kServerOption(QStringLiteral("server"),
+                  QStringLiteral("js: base URL of the Norvane services and the task centre (default: a local "
+                                 "server on the bundled fixtures)."),
+                  QStringLiteral("URL"));
+const QCommandLineOption
+    kWaitOption(QStringLiteral("wait"),
+                QStringLiteral("js: wait at most MS ms for page functions (default 10000)."),
+                QStringLiteral("MS"));
 
 struct Call
 {
     int page = kDefaultPage;
     QString method;
     QJsonArray args;
+    bool await = false; // waits for the page functions handed so far
 };
+
+// The page functions named in a call's arguments, in order.
+QStringList functionNames(const QJsonArray& args)
+{
+    QStringList names;
+    for (const QJsonValue& arg : args) {
+        const QJsonObject object = arg.toObject();
+        if (object.size() == 1 && object.value(kFunctionKey).isString())
+            names.append(object.value(kFunctionKey).toString());
+    }
+    return names;
+}
+
+// How often each page function was expected to answer and did.
+class AnswerBook
+{
+public:
+    void expect(const QString& name) { ++m_expected[name]; }
+    void answered(const QString& name) { ++m_answered[name]; }
+    bool allAnswered() const
+    {
+        for (auto it = m_expected.cbegin(); it != m_expected.cend(); ++it) {
+            if (m_answered.value(it.key()) < it.value())
+                return false;
+        }
+        return true;
+    }
+    QJsonArray unanswered() const
+    {
+        QJsonArray names;
+        for (auto it = m_expected.cbegin(); it != m_expected.cend(); ++it) {
+            for (int i = m_answered.value(it.key()); i < it.value(); ++i)
+                names.append(it.key());
+        }
+        return names;
+    }
+    QJsonArray twice() const
+    {
+        QJsonArray names;
+        for (auto it = m_expected.cbegin(); it != m_expected.cend(); ++it) {
+            if (m_answered.value(it.key()) > it.value())
+                names.append(it.key());
+        }
+        return names;
+    }
+
+private:
+    QMap<QString, int> m_expected;
+    QMap<QString, int> m_answered;
+};
+
+// Runs the event loop until `done` or `deadline` (ms of `clock`).
+void runUntil(const std::function<bool()>& done, const QElapsedTimer& clock, qint64 deadline)
+{
+    while (!done() && clock.elapsed() < deadline) {
+        QEventLoop loop;
+        QTimer::singleShot(kPollMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
 
 // JSON with ", " and ": " between items, keys in the order given.
 QString render(const QJsonValue& value)
@@ -104,6 +198,13 @@ bool readScript(const QString& path, QList<Call>* calls, QString* problem)
     const QJsonArray items = list.toArray();
     for (int i = 0; i < items.size(); ++i) {
         const QJsonObject item = items.at(i).toObject();
+        if (items.at(i).isObject() && item.value(QLatin1String("await")).toBool() &&
+            !item.contains(QLatin1String("method"))) {
+            Call call;
+            call.await = true;
+            calls->append(call);
+            continue;
+        }
         const QJsonValue page = item.value(QLatin1String("page"));
         const QJsonValue method = item.value(QLatin1String("method"));
         const QJsonValue args = item.value(QLatin1String("args"));
@@ -149,8 +250,17 @@ void printMembers(HostContext& context, const JsClassInfo& info)
 int runJs(HostContext& context)
 {
     if (context.arguments.size() != 1) {
-        context.err() << "usage: ambrel-host js SCRIPT [--members]" << Qt::endl;
+        context.err() << "usage: ambrel-host js SCRIPT [--members] [--server URL] [--wait MS]" << Qt::endl;
         return kMalformed;
+    }
+    int waitMs = kDefaultWaitMs;
+    if (context.parser.isSet(kWaitOption)) {
+        bool ok = false;
+        waitMs = context.parser.value(kWaitOption).toInt(&ok);
+        if (!ok || waitMs < 0) {
+            context.err() << "js: --wait takes a whole number of ms" << Qt::endl;
+            return kMalformed;
+        }
     }
     QList<Call> calls;
     QString problem;
@@ -158,6 +268,12 @@ int runJs(HostContext& context)
         context.err() << "js: " << problem << Qt::endl;
         return kMalformed;
     }
+    NorvaneServerChoice server;
+    if (!server.apply(context, context.parser.value(kServerOption)))
+        return kMalformed;
+    if (KDomainMgr* domains = KCoreApplication::instance()->getDomainMgr())
+        domains->setDomainUrl(QLatin1String(kTaskCenterDomain), server.base());
+    context.initModule();
     KCoreApplication* app = KCoreApplication::instance();
     KJsCore* core = app ? app->getJsCore() : nullptr;
     if (!core || !context.module.getExtensionJsApiObj) {
@@ -170,17 +286,24 @@ int runJs(HostContext& context)
         return 1;
     }
 
+    AnswerBook book;
     std::map<int, std::unique_ptr<KJsPageDriver>> pages;
     auto pageFor = [&](int number) -> KJsPageDriver& {
         std::unique_ptr<KJsPageDriver>& driver = pages[number];
         if (!driver) {
             driver = std::make_unique<KJsPageDriver>(core, number);
-            driver->setFunctionSink([&context](const QString& name, const QJsonArray& args) {
+            driver->setFunctionSink([&context, &book](const QString& name, const QJsonArray& args) {
+                book.answered(name);
                 context.out() << line({{QStringLiteral("function"), name}, {QStringLiteral("args"), args}})
                               << Qt::endl;
             });
         }
         return *driver;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    auto awaitAnswers = [&] {
+        runUntil([&] { return book.allAnswered(); }, clock, clock.elapsed() + waitMs);
     };
 
     if (context.parser.isSet(kMembersOption)) {
@@ -190,7 +313,15 @@ int runJs(HostContext& context)
     }
     for (int i = 0; i < calls.size(); ++i) {
         const Call& call = calls.at(i);
+        if (call.await) {
+            awaitAnswers();
+            continue;
+        }
         const KJsPageDriver::Answer answer = pageFor(call.page).call(call.method, call.args);
+        if (answer.hr == S_OK && !kListenerMethods.contains(call.method)) {
+            for (const QString& name : functionNames(call.args))
+                book.expect(name);
+        }
         QList<QPair<QString, QJsonValue>> fields = {{QStringLiteral("call"), i},
                                                     {QStringLiteral("method"), call.method},
                                                     {QStringLiteral("hr"), hresultText(answer.hr)}};
@@ -200,10 +331,32 @@ int runJs(HostContext& context)
     }
     // Answers a member schedules for later still reach their page.
     QCoreApplication::processEvents();
-    return 0;
+    awaitAnswers();
+    // Reports sent on the way (shows, clicks, the task centre) reach the server.
+    qint64 lastActivity = clock.elapsed();
+    int seen = -1;
+    KNorvaneDevServer* local = server.localServer();
+    runUntil(
+        [&] {
+            const int now = local ? local->requests().size() : 0;
+            if (now != seen) {
+                seen = now;
+                lastActivity = clock.elapsed();
+            }
+            return clock.elapsed() - lastActivity >= kQuietMs;
+        },
+        clock, clock.elapsed() + std::max(waitMs, kQuietMs));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+
+    const QJsonArray unanswered = book.unanswered();
+    const QJsonArray twice = book.twice();
+    context.out() << line({{QStringLiteral("unanswered"), unanswered}, {QStringLiteral("twice"), twice}})
+                  << Qt::endl;
+    return unanswered.isEmpty() && twice.isEmpty() ? 0 : 1;
 }
 
 const HostCommand jsCommand("js", "play web pages' calls of the JavaScript extension object",
-                            {kMembersOption}, &runJs);
+                            {kMembersOption, kServerOption, kWaitOption}, &runJs);
 
 } // namespace
