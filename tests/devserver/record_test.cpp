@@ -82,6 +82,32 @@ TEST_F(DevServerRecord, EveryRequestIsOneJsonLine)
     EXPECT_EQ(m_server.requests().first().header("cookie"), "sid=secret-cookie");
 }
 
+TEST_F(DevServerRecord, TaskCenterReportIsAnsweredAndItsSecretsAreNeverKept)
+{
+    ASSERT_TRUE(m_server.setRecordFile(recordPath()));
+    const QString path = QLatin1String(KNorvaneDevServer::TaskCenterPath);
+    const HttpResult answer = post(
+        path, R"({"platform": "pc", "token": "tk-secret", "encrypt": "enc-secret", "extraJsonData": ""})");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.json().value(QStringLiteral("result")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(post(path, "not json").status, 200);
+    EXPECT_EQ(get(path).status, 405);
+
+    const QList<QJsonObject> lines = readLines(recordPath());
+    ASSERT_EQ(lines.size(), 3);
+    const QJsonObject body = lines[0].value(QStringLiteral("body")).toObject();
+    EXPECT_EQ(body.value(QStringLiteral("token")).toString(), QStringLiteral("[redacted]"));
+    EXPECT_EQ(body.value(QStringLiteral("encrypt")).toString(), QStringLiteral("[redacted]"));
+    EXPECT_EQ(body.value(QStringLiteral("platform")).toString(), QStringLiteral("pc"));
+    EXPECT_EQ(lines[1].value(QStringLiteral("body")).toString(), QStringLiteral("[redacted]"));
+    for (const KNorvaneDevRequest& request : m_server.requests()) {
+        EXPECT_FALSE(request.body.contains("secret")) << request.body.constData();
+    }
+    QFile file(recordPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("secret"));
+}
+
 TEST_F(DevServerRecord, RecordingAppendsAndCanStop)
 {
     {
