@@ -56,17 +56,30 @@ url=$(grep -o "http://127.0.0.1:[0-9]*" "$work/server.log" | head -1)
 [ -n "$url" ] || { echo "screenshots: the local server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
 
 status=0
-for code in SHOTNAT01 SHOTRET01 SHOTRGT01 SHOTCTR01 SHOTPIC01; do
-    file="$out/$(echo "$code" | tr 'A-Z' 'a-z').png"
+# name, code, what the user does (the shot is taken at "shot", else when the window first shows)
+shots=(
+    "native SHOTNAT01 close"
+    "retain SHOTRET01 close"
+    "retain-others SHOTRET01 Others,Rarely used,shot,close"
+    "textpic-right SHOTRGT01 close"
+    "textpic-center SHOTCTR01 close"
+    "purepic SHOTPIC01 close"
+)
+for shot in "${shots[@]}"; do
+    read -r name code acts <<<"$shot"
+    file="$out/dialog-$name.png"
     rm -f "$file"
+    args=()
+    IFS=, read -r -a plays <<<"$acts"
+    for play in "${plays[@]}"; do args+=(--act "$play"); done
     # The host window closes once the shot is taken, and the dialog with it.
     "$build/bin/ambrel-host" --home "$work/home" promote "$code" --type 1 --server "$url" \
-        --screenshot "$file" --act close --timeout 8000 >/dev/null 2>"$work/$code.err" || true
+        --screenshot "$file" "${args[@]}" --timeout 8000 >/dev/null 2>"$work/$name.err" || true
     if [ -s "$file" ]; then
         echo "$file"
     else
-        echo "screenshots: no picture of $code" >&2
-        cat "$work/$code.err" >&2
+        echo "screenshots: no picture of $name ($code)" >&2
+        cat "$work/$name.err" >&2
         status=1
     fi
 done

@@ -36,6 +36,8 @@ const char kDefaultFunc[] = "promotion_common";
 // How often the host looks for the operation window to play --act on.
 constexpr int kActPollMs = 20;
 const char kCloseAct[] = "close";
+// With --screenshot: the window is saved at this point of the play instead of when it first shows.
+const char kShotAct[] = "shot";
 // How long an operation window is on screen before --screenshot takes it: its corner marks come after
 // 300 ms and its picture from the local server.
 constexpr int kScreenshotSettleMs = 700;
@@ -68,15 +70,16 @@ const QCommandLineOption kWidgetOption(QStringLiteral("widget"),
                                        QStringLiteral("promote: create an operation widget instead."));
 const QCommandLineOption kActOption(QStringLiteral("act"),
                                     QStringLiteral("promote: once a dialog or widget exists, \"close\" "
-                                                   "closes the host window, anything else clicks the "
+                                                   "closes the host window, \"shot\" takes the "
+                                                   "--screenshot, anything else clicks the "
                                                    "button with that text (repeatable, in order)."),
                                     QStringLiteral("PLAY"));
-const QCommandLineOption
-    kScreenshotOption(QStringLiteral("screenshot"),
-                      QStringLiteral("show: save the host window with the tip in it as a PNG "
-                                     "once the tip is on screen (after --act); promote: save the "
-                                     "operation's window once it is on screen (before any --act)."),
-                      QStringLiteral("FILE"));
+const QCommandLineOption kScreenshotOption(
+    QStringLiteral("screenshot"),
+    QStringLiteral("show: save the host window with the tip in it as a PNG "
+                   "once the tip is on screen (after --act); promote: save the "
+                   "operation's window once it is on screen (before any --act, or at --act shot)."),
+    QStringLiteral("FILE"));
 const QCommandLineOption
     kWaitOption(QStringLiteral("wait"),
                 QStringLiteral("show, promote: how long to wait after the first answer in ms."),
@@ -152,6 +155,9 @@ public:
     bool hasWindows() const { return !operationWindows().isEmpty(); }
     // The user waits while this answers true (a screenshot is being taken).
     void setHold(std::function<bool()> hold) { m_hold = std::move(hold); }
+    // Called for the "shot" act.
+    void setCue(std::function<void()> cue) { m_cue = std::move(cue); }
+    bool hasShotAct() const { return m_acts.contains(QLatin1String(kShotAct)); }
 
     QList<QWidget*> operationWindows() const
     {
@@ -183,6 +189,12 @@ public:
         if (windows.isEmpty() || (m_hold && m_hold()))
             return;
         const QString act = m_acts.first();
+        if (act == QLatin1String(kShotAct)) {
+            if (m_cue)
+                m_cue();
+            m_acts.removeFirst();
+            return;
+        }
         if (act == QLatin1String(kCloseAct)) {
             m_window.reset(); // the host window goes, and the operation's windows with it
             m_acts.removeFirst();
@@ -200,6 +212,7 @@ public:
     }
 
     std::function<bool()> m_hold;
+    std::function<void()> m_cue;
     QStringList m_acts;
     std::unique_ptr<QWidget>& m_window;
     QSet<QWidget*> m_before;
@@ -207,7 +220,8 @@ public:
     QTimer m_timer;
 };
 
-// Saves the first operation window that comes on screen, once it has settled.
+// Saves the first operation window that comes on screen, once it has settled; with a "shot" act in the
+// play, the window as it is at that act.
 class OperationScreenshot : public QObject
 {
 public:
@@ -215,13 +229,22 @@ public:
         : m_file(file)
         , m_play(play)
         , m_err(err)
+        , m_waitsForCue(play.hasShotAct())
     {
         connect(&m_timer, &QTimer::timeout, this, &OperationScreenshot::step);
-        if (!file.isEmpty())
+        if (!file.isEmpty() && !m_waitsForCue)
             m_timer.start(kActPollMs);
     }
 
-    bool pending() const { return !m_file.isEmpty() && !m_taken; }
+    bool pending() const { return !m_file.isEmpty() && !m_taken && (!m_waitsForCue || m_cued); }
+    void cue()
+    {
+        if (m_file.isEmpty() || m_cued)
+            return;
+        m_cued = true;
+        m_seen.invalidate();
+        m_timer.start(kActPollMs);
+    }
 
 private:
     void step()
@@ -255,6 +278,8 @@ private:
     QTextStream& m_err;
     QTimer m_timer;
     QElapsedTimer m_seen;
+    bool m_waitsForCue = false;
+    bool m_cued = false;
     bool m_taken = false;
 };
 
@@ -319,6 +344,7 @@ int runPromote(HostContext& context)
     UserPlay play(parser.values(kActOption), window, before, host);
     OperationScreenshot screenshot(parser.value(kScreenshotOption), play, context.err());
     play.setHold([&screenshot] { return screenshot.pending(); });
+    play.setCue([&screenshot] { screenshot.cue(); });
     const bool widget = parser.isSet(kWidgetOption);
     const bool accepted = widget ? handler->createWidget(param, {&host, &HostFeature::onWidget})
                                  : handler->showDialog(param, {&host, &HostFeature::onDialog});

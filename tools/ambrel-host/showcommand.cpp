@@ -78,12 +78,12 @@ const QCommandLineOption kCloseOption(QStringLiteral("close"),
                                       QStringLiteral("show: close the tip through its proxy after MS ms (a "
                                                      "survey pop-up answers only when it ends)."),
                                       QStringLiteral("MS"));
-const QCommandLineOption
-    kScreenshotOption(QStringLiteral("screenshot"),
-                      QStringLiteral("show: save the host window with the tip in it as a PNG "
-                                     "once the tip is on screen (after --act); promote: save the "
-                                     "operation's window once it is on screen (before any --act)."),
-                      QStringLiteral("FILE"));
+const QCommandLineOption kScreenshotOption(
+    QStringLiteral("screenshot"),
+    QStringLiteral("show: save the host window with the tip in it as a PNG "
+                   "once the tip is on screen (after --act); promote: save the "
+                   "operation's window once it is on screen (before any --act, or at --act shot)."),
+    QStringLiteral("FILE"));
 const QCommandLineOption
     kActOption(QStringLiteral("act"),
                QStringLiteral("show: play the user on a widget tip's window, once per "
