@@ -198,6 +198,19 @@ TEST_F(DialogWrappers, ANonModalRequestLeavesTheHostUsable)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST_F(DialogWrappers, HidingTheTipClosesItsDialogWithNothingDecided)
+{
+    TipAnswers answers;
+    KOperationTipProxy* proxy = proxyFor(answers, "DW011", dialogObject());
+    QPointer<KOperationPanelDlg> dialog = shownDialog();
+    ASSERT_TRUE(dialog);
+    proxy->setVisible(false); // the wrapper's hide: close("hide_tip")
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(answers.results(), QList<int>{0});
+    drainPostedEvents();
+    EXPECT_TRUE(dialog.isNull());
+}
+
 TEST_F(DialogWrappers, ConfigurationsThatCannotMakeADialogEndTheTip)
 {
     QJsonObject noStyle = dialogObject(QString());
