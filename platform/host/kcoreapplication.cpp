@@ -2,12 +2,14 @@
 
 #include "host/kappcommandinterface.h"
 #include "host/kappiconloader.h"
+#include "host/kcloudsvrproxy.h"
 #include "host/kdomainmgr.h"
 #include "host/kjscore.h"
 #include "host/kthreadtiming.h"
 #include "qlx/kapptranslators.h"
 #include "rimdol/kaccountsdkproxy.h"
 #include "testing/accounttesting.h"
+#include "testing/cloudsvrtesting.h"
 #include "testing/hosttesting.h"
 #include "testing/platformstate.h"
 #include "testing/plugintesting.h"
@@ -21,6 +23,7 @@ class KCoreApplication::Private
 public:
     QPointer<rimdol::KAccountSdkProxy> accountSdk;
     QPointer<KDomainMgr> domainMgr;
+    QPointer<KCloudSvrProxy> cloudSvrProxy;
     QPointer<KThreadTiming> threadTiming;
     QPointer<qlx::KAppTranslators> translators;
     KJsCore jsCore;
@@ -59,6 +62,23 @@ KDomainMgr* KCoreApplication::getDomainMgr()
     if (!d->domainMgr)
         d->domainMgr = new KDomainMgr(this);
     return d->domainMgr;
+}
+
+KCloudSvrProxy* KCoreApplication::getCloudSvrProxy()
+{
+    if (!platform::testing::cloudSvrProxyAvailable())
+        return nullptr;
+    if (!d->cloudSvrProxy) {
+        d->cloudSvrProxy = new KCloudSvrProxy(this);
+        // The account service's notices, told again to the proxy's listeners.
+        if (rimdol::KAccountSdkProxy* sdk = getAccountSDK()) {
+            connect(sdk, &rimdol::KAccountSdkProxy::loginInfoChanged, d->cloudSvrProxy.data(),
+                    &KCloudSvrProxy::loginStatusChanged);
+            connect(sdk, &rimdol::KAccountSdkProxy::userInfoChanged, d->cloudSvrProxy.data(),
+                    &KCloudSvrProxy::userInfoChanged);
+        }
+    }
+    return d->cloudSvrProxy;
 }
 
 KThreadTiming* KCoreApplication::getThreadTiming()

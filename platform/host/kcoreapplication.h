@@ -6,6 +6,7 @@
 
 class KAppCommandInterface;
 class KAppIconLoader;
+class KCloudSvrProxy;
 class KDomainMgr;
 class KThreadTiming;
 namespace qlx {
@@ -32,6 +33,8 @@ public:
 
     rimdol::KAccountSdkProxy* getAccountSDK();
     KDomainMgr* getDomainMgr();
+    // The cloud-service proxy; it repeats the account service's login and user notices.
+    KCloudSvrProxy* getCloudSvrProxy();
     // The start-up thread timing; the host finishes it once it has started.
     KThreadTiming* getThreadTiming();
     // The application's translation set; null when a test switches it off.

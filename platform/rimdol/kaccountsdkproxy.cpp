@@ -9,8 +9,10 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QMessageAuthenticationCode>
 #include <QMetaMethod>
+#include <QPair>
 #include <QUuid>
 
 namespace rimdol {
@@ -18,6 +20,9 @@ namespace rimdol {
 namespace {
 
 const char kSessionCookie[] = "ambrel_session";
+
+// Registrations by name and receiver.
+using RegistrationTable = QMap<QPair<QString, const QObject*>, QMetaObject::Connection>;
 
 } // namespace
 
@@ -30,8 +35,8 @@ public:
     UserInfo info;
     bool logined = false;
     QByteArray signKey = QUuid::createUuid().toByteArray();
-    QHash<QString, QMetaObject::Connection> loginReceivers;
-    QHash<QString, QMetaObject::Connection> userReceivers;
+    RegistrationTable loginReceivers;
+    RegistrationTable userReceivers;
     QList<QVariantMap> loginRequests;
     QList<QVariantMap> logoutRequests;
 
@@ -75,16 +80,19 @@ public:
         list.append(session);
     }
 
-    bool registerReceiver(KAccountSdkProxy* proxy, QHash<QString, QMetaObject::Connection>& table,
-                          const char* signal, const QString& name, const QObject* receiver, const char* slot)
+    bool registerReceiver(KAccountSdkProxy* proxy, RegistrationTable& table, const char* signal,
+                          const QString& name, const QObject* receiver, const char* slot)
     {
         if (!receiver || !slot)
             return false;
-        QObject::disconnect(table.take(name));
+        // Receivers that went are disconnected already; forget them.
+        for (auto it = table.begin(); it != table.end();)
+            it = *it ? std::next(it) : table.erase(it);
+        QObject::disconnect(table.take(qMakePair(name, receiver)));
         const QMetaObject::Connection connection = QObject::connect(proxy, signal, receiver, slot);
         if (!connection)
             return false;
-        table.insert(name, connection);
+        table.insert(qMakePair(name, receiver), connection);
         return true;
     }
 };

@@ -29,8 +29,9 @@ public:
     bool login(const QVariantMap& params);
     bool logout(const QVariantMap& params);
 
-    // Registers `receiver`'s `slot` (a SLOT() signature) under `name`; a second
-    // registration under the same name replaces the first.
+    // Registers `receiver`'s `slot` (a SLOT() signature) under `name`. A second
+    // registration of the same name and receiver replaces the first; two
+    // receivers under one name both stay registered.
     bool connectToLoginInfoChanged(const QString& name, const QObject* receiver, const char* slot);
     bool connectToUserInfoChanged(const QString& name, const QObject* receiver, const char* slot);
 

@@ -2,6 +2,7 @@
 
 #include "testing/accounttesting.h"
 #include "testing/clocktesting.h"
+#include "testing/cloudsvrtesting.h"
 #include "testing/deviceinfotesting.h"
 #include "testing/editiontesting.h"
 #include "testing/eventcapturestore.h"
@@ -30,6 +31,7 @@ void resetAll()
     resetPlatformState();
     resetAccountControls();
     resetHostControls();
+    resetCloudSvrControls();
     resetSkinControls();
     resetProcessControls();
     resetWinControls();

@@ -26,7 +26,8 @@ const char* const Prop_TextColor = "color";
 namespace {
 
 // Icon folders of the suite itself; a skin's registered folders come first.
-const char* const kBuiltInIconFolders[] = {":/icons_svg/16x16", ":/icons_svg/24x24", ":/icons_svg/other"};
+const char* const kBuiltInIconFolders[] = {":/icons_svg/16x16", ":/icons_svg/24x24", ":/icons_svg/other",
+                                           ":/hosttheme/icons"};
 const char kDarkFolder[] = "classic_dark";
 const char* const kIconSuffixes[] = {".svg", ".png"};
 

@@ -1,0 +1,5 @@
+#include "host/kcloudsvrproxy.h"
+
+KCloudSvrProxy::KCloudSvrProxy(QObject* parent)
+    : QObject(parent)
+{}

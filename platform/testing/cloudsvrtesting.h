@@ -1,0 +1,13 @@
+#pragma once
+
+namespace platform {
+namespace testing {
+
+// Makes KCoreApplication::getCloudSvrProxy answer null.
+void setCloudSvrProxyAvailable(bool available);
+bool cloudSvrProxyAvailable();
+
+void resetCloudSvrControls();
+
+} // namespace testing
+} // namespace platform

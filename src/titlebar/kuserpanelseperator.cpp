@@ -1,0 +1,28 @@
+#include "titlebar/kuserpanelseperator.h"
+
+#include "vmolite/kdrawhelper.h"
+#include "vmolite/klitestyle.h"
+
+#include <QPainter>
+
+namespace {
+
+const char kThemeClass[] = "KUserInfoPanelSeparator";
+const QColor kDefaultColor(QStringLiteral("#E4E6EBFF"));
+
+} // namespace
+
+KUserPanelSeperator::KUserPanelSeperator(QWidget* parent)
+    : QWidget(parent)
+{
+    setContentsMargins(KLiteStyle::dpiScaledMargins(20, 0, 20, 0));
+}
+
+void KUserPanelSeperator::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(Qt::NoPen);
+    painter.fillRect(contentsRect(), KDrawHelper::getColorFromTheme(QLatin1String(kThemeClass),
+                                                                    QLatin1String(KDrawHelper::Prop_Background),
+                                                                    kDefaultColor));
+}

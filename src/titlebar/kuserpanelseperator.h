@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/ambreltestexport.h"
+
+#include <QWidget>
+
+// A horizontal line of the user information panel, inset on both sides.
+class AMBREL_TEST_EXPORT KUserPanelSeperator : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit KUserPanelSeperator(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
