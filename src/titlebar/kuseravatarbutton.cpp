@@ -35,14 +35,15 @@ void KUserAvatarButton::drawIcon(QPainter* painter, const QRect& rect, QIcon::Mo
         return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QMargins inset = KLiteStyle::dpiScaledMargins(kRingInset, kRingInset, kRingInset, kRingInset) +
-                           QMargins(1, 1, 1, 1);
+    const QMargins inset =
+        KLiteStyle::dpiScaledMargins(kRingInset, kRingInset, kRingInset, kRingInset) + QMargins(1, 1, 1, 1);
     QRect r = rect.marginsRemoved(inset);
     const QString cls = themeClass();
     const int w = static_cast<int>(KLiteStyle::dpiScaled(
         KDrawHelper::getHintFromTheme(cls, QLatin1String(kRingKey), kDefaultRingWidth).toDouble()));
-    const QColor ring = hasFrame ? KDrawHelper::getColorFromTheme(cls, QLatin1String(kFramedRingKey), kDefaultFramedRing)
-                                 : KDrawHelper::getColorFromTheme(cls, QLatin1String(kRingKey), kDefaultRing);
+    const QColor ring =
+        hasFrame ? KDrawHelper::getColorFromTheme(cls, QLatin1String(kFramedRingKey), kDefaultFramedRing)
+                 : KDrawHelper::getColorFromTheme(cls, QLatin1String(kRingKey), kDefaultRing);
     painter->setPen(QPen(ring, w, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
     painter->setBrush(Qt::NoBrush);
     r.adjust(-w, -w, w, w);

@@ -137,13 +137,14 @@ void KUserAvatarWidget::drawIcon(QPainter* painter, const QRect& rect, QIcon::Mo
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QMargins inset = KLiteStyle::dpiScaledMargins(kRingInset, kRingInset, kRingInset, kRingInset);
-    const QRect r = d->hasFrame ? rect.marginsRemoved(inset).marginsRemoved(inset) : rect.marginsRemoved(inset);
+    const QRect r =
+        d->hasFrame ? rect.marginsRemoved(inset).marginsRemoved(inset) : rect.marginsRemoved(inset);
     const QString cls = themeClass();
     const int w = static_cast<int>(KLiteStyle::dpiScaled(
         KDrawHelper::getHintFromTheme(cls, QLatin1String(kRingKey), kDefaultRingWidth).toDouble()));
-    const QColor ring = d->hasFrame
-                            ? KDrawHelper::getColorFromTheme(cls, QLatin1String(kFramedRingKey), kDefaultFramedRing)
-                            : KDrawHelper::getColorFromTheme(cls, QLatin1String(kRingKey), kDefaultRing);
+    const QColor ring =
+        d->hasFrame ? KDrawHelper::getColorFromTheme(cls, QLatin1String(kFramedRingKey), kDefaultFramedRing)
+                    : KDrawHelper::getColorFromTheme(cls, QLatin1String(kRingKey), kDefaultRing);
     painter->setPen(QPen(ring, w, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
     painter->setBrush(Qt::NoBrush);
     painter->drawEllipse(r.adjusted(-w, -w, w, w));

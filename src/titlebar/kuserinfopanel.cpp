@@ -68,10 +68,12 @@ KUserInfoPanel::KUserInfoPanel(QWidget* parent, QWidget* owner)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     shadow = std::make_unique<KLiteBoxShadow>(this, 0, static_cast<int>(KLiteStyle::dpiScaled(3.0)),
-                                              static_cast<int>(KLiteStyle::dpiScaled(25.0)), QColor(0, 0, 0, 58),
-                                              0);
+                                              static_cast<int>(KLiteStyle::dpiScaled(25.0)),
+                                              QColor(0, 0, 0, 58), 0);
     setFixedWidth(shadow->caculateSize(KLiteStyle::dpiScaledSize(kContentWidth, 10)).width());
     shadow->initFrame(this);
+    // The layout keeps the shadow's margins itself.
+    setContentsMargins(0, 0, 0, 0);
     KCoreApplication* app = KCoreApplication::instance();
     if (KCloudSvrProxy* cloud = app ? app->getCloudSvrProxy() : nullptr) {
         connect(cloud, &KCloudSvrProxy::loginStatusChanged, this, &KUserInfoPanel::onUserLoginStatusChanged);
@@ -180,6 +182,9 @@ QWidget* KUserInfoPanel::initExtendArea(QWidget* parent)
     upgradeButton->setProperty(kSpyName, QStringLiteral("KUserInfoPanel_btnUpgrade"));
     upgradeButton->setFixedSize(KLiteStyle::dpiScaledSize(62, 24));
     upgradeButton->setContentsMargins(0, 0, 0, 0);
+    QFont buttonFont = font();
+    buttonFont.setPixelSize(KLiteStyle::dpiScaled(12));
+    upgradeButton->setFont(buttonFont);
     connect(upgradeButton, &QAbstractButton::clicked, this, &KUserInfoPanel::onUpgradeBtnClicked);
     row->addWidget(upgradeButton);
     expireContent = expire;
@@ -234,13 +239,15 @@ void KUserInfoPanel::initBottomButtons(QWidget* parent, QVBoxLayout* layout)
         button->setText(text);
         return button;
     };
-    KLiteButton* center = menuButton(KDrawHelper::loadIcon(QStringLiteral("menu_stroke_usercenter"), parent, -1),
-                                     tr("User Center"), "KUserInfoPanel_btnUsercenter");
+    KLiteButton* center =
+        menuButton(KDrawHelper::loadIcon(QStringLiteral("menu_stroke_usercenter"), parent, -1),
+                   tr("User Center"), "KUserInfoPanel_btnUsercenter");
     connect(center, &QAbstractButton::clicked, this, &KUserInfoPanel::onUserCenterClicked);
     layout->addWidget(center);
     layout->addSpacing(KLiteStyle::dpiScaled(2));
-    KLiteButton* privilege = menuButton(AmbrelMgr::instance()->getIcon(QStringLiteral("privilege_vip_13"), parent),
-                                        tr("Privilege"), "KUserInfoPanel_btnVipPrivilege");
+    KLiteButton* privilege =
+        menuButton(AmbrelMgr::instance()->getIcon(QStringLiteral("privilege_vip_13"), parent),
+                   tr("Privilege"), "KUserInfoPanel_btnVipPrivilege");
     connect(privilege, &QAbstractButton::clicked, this, &KUserInfoPanel::onVipPrivilegeClicked);
     layout->addWidget(privilege);
     layout->addSpacing(KLiteStyle::dpiScaled(2));
@@ -265,7 +272,7 @@ void KUserInfoPanel::updateWithConfig(const QVariantMap& config)
         exceptionArea->show();
         if (layout())
             layout()->replaceWidget(extendArea, exceptionArea);
-        adjustSize();
+        adjustPanelSize();
         return;
     }
     exceptionArea->hide();
@@ -277,8 +284,8 @@ void KUserInfoPanel::updateWithConfig(const QVariantMap& config)
     const QString subText = textOf(config, "sub_text");
     if (!subText.isEmpty()) {
         expireLabel->setText(subText);
-        expireLabel->setFixedWidth(
-            static_cast<int>(KLiteStyle::dpiScaled(1.0) + expireLabel->fontMetrics().horizontalAdvance(subText)));
+        expireLabel->setFixedWidth(static_cast<int>(KLiteStyle::dpiScaled(1.0) +
+                                                    expireLabel->fontMetrics().horizontalAdvance(subText)));
         expireLabel->show();
         expireLabel->applyThemeClass(config.value(QStringLiteral("sub_text_name")).toString());
     } else {
@@ -298,7 +305,7 @@ void KUserInfoPanel::updateWithConfig(const QVariantMap& config)
     }
     if (subText.isEmpty() && buttonText.isEmpty()) {
         expireContent->hide();
-        adjustSize();
+        adjustPanelSize();
     }
     needsAdjust = true;
 }
@@ -306,9 +313,10 @@ void KUserInfoPanel::updateWithConfig(const QVariantMap& config)
 void KUserInfoPanel::onNorvaneConfigDataArrived(NorVaneStatus, const QList<QJsonObject>& objects)
 {
     updateWithConfig(objects.isEmpty() ? QVariantMap() : objects.first().toVariantMap());
-    KUserPanelUtils::reportShow(KUserPanelUtils::getPanelNorvaneCode(functionId),
-                                {{QStringLiteral("functionId"), functionId},
-                                 {QStringLiteral("component"), KUserPanelUtils::getPanelCsource(functionId)}});
+    KUserPanelUtils::reportShow(
+        KUserPanelUtils::getPanelNorvaneCode(functionId),
+        {{QStringLiteral("functionId"), functionId},
+         {QStringLiteral("component"), KUserPanelUtils::getPanelCsource(functionId)}});
     Q_EMIT configurationApplied();
 }
 
@@ -334,6 +342,14 @@ void KUserInfoPanel::setAvatarFrameImage(const QImage& image)
     avatar->hasFrame = !image.isNull();
     if (!image.isNull())
         avatar->frameImage = image;
+}
+
+void KUserInfoPanel::adjustPanelSize()
+{
+    adjustSize();
+    // Wrapped texts need the height their lines take at the panel's fixed width.
+    if (layout() && layout()->hasHeightForWidth())
+        resize(width(), qMax(height(), layout()->totalHeightForWidth(width())));
 }
 
 void KUserInfoPanel::hidePanel()
@@ -362,7 +378,7 @@ void KUserInfoPanel::paintEvent(QPaintEvent*)
     drawFrame(&painter);
     if (needsAdjust) {
         needsAdjust = false;
-        adjustSize();
+        adjustPanelSize();
     }
 }
 
@@ -376,7 +392,8 @@ void KUserInfoPanel::drawFrame(QPainter* painter)
     const QColor fill =
         KDrawHelper::getColorFromTheme(cls, QLatin1String(KDrawHelper::Prop_Background), kDefaultFill);
     const int flags =
-        KDrawHelper::getHintFromTheme(cls, QLatin1String(KDrawHelper::Prop_RoundFlags), kDefaultRoundFlags).toInt();
+        KDrawHelper::getHintFromTheme(cls, QLatin1String(KDrawHelper::Prop_RoundFlags), kDefaultRoundFlags)
+            .toInt();
     const int radius = static_cast<int>(KLiteStyle::dpiScaled(
         KDrawHelper::getHintFromTheme(cls, QLatin1String(KDrawHelper::Prop_BorderRadius), kDefaultRadius)
             .toDouble()));
@@ -390,8 +407,8 @@ void KUserInfoPanel::drawFrame(QPainter* painter)
 
 void KUserInfoPanel::reportMenu(const QString& name)
 {
-    KUserPanelUtils::reportEvent(QLatin1String(kMenuEvent),
-                                 {{QStringLiteral("button_name"), name}, {QStringLiteral("type"), functionId}});
+    KUserPanelUtils::reportEvent(QLatin1String(kMenuEvent), {{QStringLiteral("button_name"), name},
+                                                             {QStringLiteral("type"), functionId}});
 }
 
 void KUserInfoPanel::onUserCenterClicked()
@@ -434,14 +451,15 @@ void KUserInfoPanel::onUpgradeBtnClicked()
 {
     if (upgradeButton)
         runJump(upgradeButton->property("vip_jump_type").toMap());
-    KUserPanelUtils::reportClick(KUserPanelUtils::getPanelNorvaneCode(functionId), QStringLiteral("upgradeBtn"),
-                                 {});
+    KUserPanelUtils::reportClick(KUserPanelUtils::getPanelNorvaneCode(functionId),
+                                 QStringLiteral("upgradeBtn"), {});
 }
 
 void KUserInfoPanel::onVipIconClicked(const QVariant& value)
 {
     runJump(value.toMap());
-    KUserPanelUtils::reportClick(KUserPanelUtils::getPanelNorvaneCode(functionId), QStringLiteral("vipIcon"), {});
+    KUserPanelUtils::reportClick(KUserPanelUtils::getPanelNorvaneCode(functionId), QStringLiteral("vipIcon"),
+                                 {});
 }
 
 void KUserInfoPanel::onExcetionRetyClicked()

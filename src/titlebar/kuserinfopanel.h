@@ -72,6 +72,7 @@ protected:
 private:
     void requestConfig();
     void hidePanel();
+    void adjustPanelSize();
     void reportMenu(const QString& name);
 
     std::unique_ptr<KLiteBoxShadow> shadow;

@@ -121,7 +121,8 @@ QWidget* KUserInfoWidget::initSkuArea(QWidget* parent, const QVariantList& icons
         button->setProperty(kNorvaneProperty, entry);
         button->setFixedSize(KLiteStyle::dpiScaledSize(16, 16));
         button->setIconSize(KLiteStyle::dpiScaledSize(16, 16));
-        button->setIcon(AmbrelMgr::instance()->getIcon(entry.value(QStringLiteral("icon_name")).toString(), button));
+        button->setIcon(
+            AmbrelMgr::instance()->getIcon(entry.value(QStringLiteral("icon_name")).toString(), button));
         button->setToolTip(plainToolTip(entry.value(QStringLiteral("description")).toString()));
         connect(button, &QAbstractButton::clicked, this,
                 [this, button]() { Q_EMIT VipLogoClicked(button->property(kNorvaneProperty)); });

@@ -22,7 +22,7 @@ void KUserPanelSeperator::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setPen(Qt::NoPen);
-    painter.fillRect(contentsRect(), KDrawHelper::getColorFromTheme(QLatin1String(kThemeClass),
-                                                                    QLatin1String(KDrawHelper::Prop_Background),
-                                                                    kDefaultColor));
+    painter.fillRect(contentsRect(), KDrawHelper::getColorFromTheme(
+                                         QLatin1String(kThemeClass),
+                                         QLatin1String(KDrawHelper::Prop_Background), kDefaultColor));
 }

@@ -233,7 +233,8 @@ QString iconCachePath(const QString& url)
         known = known || suffix == QLatin1String(candidate);
     if (!known)
         suffix = QLatin1String(kDefaultSuffix);
-    const QString name = QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex());
+    const QString name =
+        QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex());
     return folder + QLatin1Char('/') + name + QLatin1Char('.') + suffix;
 }
 
@@ -272,13 +273,15 @@ void downloadIcon(const QString& key, const QString& url, const QString& path, Q
         if (!isWebScheme(target))
             reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, download](qint64 received, qint64 total) {
-        if (received > kMaxBodyBytes || total > kMaxBodyBytes) {
-            download->tooLarge = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, download]() { onPictureFinished(reply, download); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, download](qint64 received, qint64 total) {
+                         if (received > kMaxBodyBytes || total > kMaxBodyBytes) {
+                             download->tooLarge = true;
+                             reply->abort();
+                         }
+                     });
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, download]() { onPictureFinished(reply, download); });
 }
 
 rimdol::UserInfo userInfo()

@@ -72,14 +72,16 @@ int warningsOf(const QString& function)
 {
     int count = 0;
     for (const QString& text : testsupport::capturedLogTexts())
-        count += text.contains(QStringLiteral("[") + function + QStringLiteral("]")) && text.contains(kWarning);
+        count +=
+            text.contains(QStringLiteral("[") + function + QStringLiteral("]")) && text.contains(kWarning);
     return count;
 }
 
 } // namespace
 
 class PanelUtilsTables : public testsupport::AmbrelTest
-{};
+{
+};
 
 TEST_F(PanelUtilsTables, KnownIdGivesItsValuesWithoutWarning)
 {
@@ -105,7 +107,8 @@ TEST_F(PanelUtilsTables, OtherIdsGiveDefaultsAndOneWarningPerCall)
         EXPECT_EQ(getPanelNorvaneCode(id), QString());
         EXPECT_EQ(getNorvaneCode(id), QString());
         EXPECT_EQ(getComponent(id), QStringLiteral("pc"));
-        EXPECT_EQ(warningsOf(QStringLiteral("KUserPanelUtils::getCsourceSuffix")), 2); // once from getComponent
+        EXPECT_EQ(warningsOf(QStringLiteral("KUserPanelUtils::getCsourceSuffix")),
+                  2); // once from getComponent
         EXPECT_EQ(warningsOf(QStringLiteral("KUserPanelUtils::getFrameCsource")), 1);
         EXPECT_EQ(warningsOf(QStringLiteral("KUserPanelUtils::getPanelCsource")), 1);
         EXPECT_EQ(warningsOf(QStringLiteral("KUserPanelUtils::getPanelNorvaneCode")), 1);
@@ -156,8 +159,9 @@ TEST_F(PanelUtilsTables, ReportEventForcesThePositionAndNeedsTheClient)
                 {{QStringLiteral("position"), QStringLiteral("caller")}, {QStringLiteral("type"), kKnownId}});
     const auto posted = events.named(QStringLiteral("vas_matrix_newpannel"));
     ASSERT_EQ(posted.size(), 1);
-    EXPECT_TRUE(testsupport::hasExactFields(posted.first(), {{QStringLiteral("position"), QStringLiteral("custom_client_widget")},
-                                                              {QStringLiteral("type"), kKnownId}}));
+    EXPECT_TRUE(testsupport::hasExactFields(
+        posted.first(), {{QStringLiteral("position"), QStringLiteral("custom_client_widget")},
+                         {QStringLiteral("type"), kKnownId}}));
     EXPECT_EQ(posted.first().first, 0u);
     EXPECT_EQ(posted.first().second, 0u);
     EXPECT_EQ(posted.first().probability, 1.0);
@@ -172,7 +176,8 @@ TEST_F(PanelUtilsTables, AccountStateFollowsTheAccountService)
 {
     EXPECT_FALSE(isLogined());
     EXPECT_TRUE(userInfo().nickName.isEmpty());
-    platform::testing::setSignedInUser(QStringLiteral("u1"), QStringLiteral("Nick"), false, QStringLiteral("/a.png"));
+    platform::testing::setSignedInUser(QStringLiteral("u1"), QStringLiteral("Nick"), false,
+                                       QStringLiteral("/a.png"));
     EXPECT_TRUE(isLogined());
     EXPECT_EQ(userInfo().nickName, QStringLiteral("Nick"));
     EXPECT_EQ(userInfo().avatarFile, QStringLiteral("/a.png"));
@@ -318,15 +323,18 @@ TEST_F(PictureDownloads, FailuresReportWithoutLeavingAFile)
         {"redirect to file", QStringLiteral("/r.png"),
          LoopbackResponse::answer(302, QByteArray("<html>moved</html>"),
                                   {{"Location", "file:///etc/hostname"}})},
-        {"plain 302 body", QStringLiteral("/r2.png"), LoopbackResponse::answer(302, QByteArray("<html>moved</html>"))},
-        {"undecodable", QStringLiteral("/bad.png"), LoopbackResponse::answer(200, QByteArray("not a picture"))},
+        {"plain 302 body", QStringLiteral("/r2.png"),
+         LoopbackResponse::answer(302, QByteArray("<html>moved</html>"))},
+        {"undecodable", QStringLiteral("/bad.png"),
+         LoopbackResponse::answer(200, QByteArray("not a picture"))},
         {"broken svg", QStringLiteral("/bad.svg"), LoopbackResponse::answer(200, QByteArray("<svg"))},
         {"oversized", QStringLiteral("/big.png"),
          LoopbackResponse::answer(200, png + QByteArray(4 * 1024 * 1024 + 16, '\0'))},
         {"too many pixels", QStringLiteral("/huge.png"),
          LoopbackResponse::answer(200, encoded(QImage(4097, 2, QImage::Format_Mono), "PNG"))},
         {"hanging", QStringLiteral("/hang.png"), LoopbackResponse::fault(LoopbackResponse::Mode::Hang)},
-        {"cut short", QStringLiteral("/cut.png"), LoopbackResponse::fault(LoopbackResponse::Mode::CloseMidBody, png)},
+        {"cut short", QStringLiteral("/cut.png"),
+         LoopbackResponse::fault(LoopbackResponse::Mode::CloseMidBody, png)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,9 +355,10 @@ TEST_F(PictureDownloads, RedirectsAreFollowedAThirdTimeButNoFurther)
     const QByteArray base = m_server.url(QStringLiteral("/")).toString().toLatin1();
     for (int i = 1; i <= 4; ++i)
         m_server.setResponse(QStringLiteral("/hop%1.png").arg(i),
-                             LoopbackResponse::answer(302, QByteArray(),
-                                                      {{"Location", i == 1 ? base + "pic.png"
-                                                                           : base + "hop" + QByteArray::number(i - 1) + ".png"}}));
+                             LoopbackResponse::answer(
+                                 302, QByteArray(),
+                                 {{"Location", i == 1 ? base + "pic.png"
+                                                      : base + "hop" + QByteArray::number(i - 1) + ".png"}}));
     const QString three = fetch(QStringLiteral("/hop3.png"));
     EXPECT_TRUE(QFileInfo::exists(three));
     m_receiver.reports.clear();
@@ -369,8 +378,9 @@ TEST_F(PictureDownloads, EmptyBodyReportsNothing)
 
 TEST_F(PictureDownloads, NonWebAddressesAreNeverRequested)
 {
-    for (const QString& url : {QStringLiteral("file:///etc/hostname"),
-                               QStringLiteral("data:image/png;base64,iVBORw0KGgo="), QStringLiteral("ftp://x/y.png")}) {
+    for (const QString& url :
+         {QStringLiteral("file:///etc/hostname"), QStringLiteral("data:image/png;base64,iVBORw0KGgo="),
+          QStringLiteral("ftp://x/y.png")}) {
         SCOPED_TRACE(url.toStdString());
         m_receiver.reports.clear();
         const QString file = iconCachePath(url);
@@ -391,7 +401,8 @@ TEST_F(PictureDownloads, ReceiverGoneMeansNothingArrives)
                          LoopbackResponse{200, {}, encoded(solid(4, 4, Qt::red), "PNG"), 100});
     auto* receiver = new ReportReceiver;
     const QString url = m_server.url(QStringLiteral("/p.png")).toString();
-    downloadIcon(QStringLiteral("k"), url, iconCachePath(url), receiver, QStringLiteral("onIconDownlodFinished"));
+    downloadIcon(QStringLiteral("k"), url, iconCachePath(url), receiver,
+                 QStringLiteral("onIconDownlodFinished"));
     delete receiver;
     EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(iconCachePath(url)); }));
     testsupport::processEventsFor(100); // no crash, no call on a dead receiver

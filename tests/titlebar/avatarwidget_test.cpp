@@ -1,0 +1,194 @@
+#include "titlebar/kuseravatarwidget.h"
+
+#include "support/ambreltest.h"
+#include "support/eventloop.h"
+
+#include "testing/accounttesting.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QImage>
+#include <QSignalSpy>
+#include <QWidget>
+
+namespace {
+
+const QString kFunctionId = QStringLiteral("splitcolumns");
+const QColor kAvatarColor(220, 20, 20);
+const QColor kFrameColor(20, 20, 220);
+
+QImage solid(QColor color, int side = 64)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+bool sameRgb(QRgb pixel, QColor color, int tolerance = 40)
+{
+    return qAlpha(pixel) > 200 && qAbs(qRed(pixel) - color.red()) <= tolerance &&
+           qAbs(qGreen(pixel) - color.green()) <= tolerance && qAbs(qBlue(pixel) - color.blue()) <= tolerance;
+}
+
+QImage rendered(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+class AvatarWidget : public testsupport::AmbrelTest
+{
+protected:
+    void SetUp() override
+    {
+        AmbrelTest::SetUp();
+        m_avatarFile = homePath() + QStringLiteral("/avatar.png");
+        ASSERT_TRUE(solid(kAvatarColor).save(m_avatarFile));
+    }
+    void TearDown() override
+    {
+        platform::testing::setSignedInUser(QString());
+        AmbrelTest::TearDown();
+    }
+    void signIn()
+    {
+        platform::testing::setSignedInUser(QStringLiteral("u1"), QStringLiteral("Nick"), false, m_avatarFile);
+    }
+    QString m_avatarFile;
+};
+
+TEST_F(AvatarWidget, LookFollowsLoginAndFrame)
+{
+    KUserAvatarWidget avatar;
+    avatar.init(kFunctionId);
+    EXPECT_EQ(avatar.text(), QCoreApplication::translate("KUserAvatarWidget", "Please Login"));
+    EXPECT_FALSE(avatar.icon().isNull()); // the host theme's login icon
+    EXPECT_EQ(avatar.contentsMargins(), QMargins(4, 4, 4, 4));
+    EXPECT_EQ(avatar.iconSize(), QSize(28, 28));
+    EXPECT_EQ(avatar.cursor().shape(), Qt::PointingHandCursor);
+
+    signIn(); // through the registration, no call of ours
+    EXPECT_TRUE(avatar.text().isEmpty());
+    EXPECT_FALSE(avatar.icon().isNull());
+    EXPECT_EQ(avatar.contentsMargins(), QMargins(0, 4, 0, 4));
+
+    avatar.setFrameImage(solid(kFrameColor));
+    EXPECT_TRUE(avatar.hasFrame());
+    EXPECT_EQ(avatar.contentsMargins(), QMargins());
+    EXPECT_EQ(avatar.minimumHeight(), 28);
+    EXPECT_EQ(avatar.maximumHeight(), 28);
+
+    avatar.setFrameImage(QImage());
+    EXPECT_FALSE(avatar.hasFrame());
+    EXPECT_EQ(avatar.maximumHeight(), 28); // the fixed height stays
+    EXPECT_EQ(avatar.contentsMargins(), QMargins(0, 4, 0, 4));
+
+    platform::testing::setSignedInUser(QString());
+    EXPECT_EQ(avatar.text(), QCoreApplication::translate("KUserAvatarWidget", "Please Login"));
+}
+
+TEST_F(AvatarWidget, TwoAvatarsOfOneFunctionBothFollowTheAccount)
+{
+    KUserAvatarWidget first;
+    KUserAvatarWidget second;
+    first.init(kFunctionId);
+    second.init(kFunctionId);
+    signIn();
+    EXPECT_TRUE(first.text().isEmpty());
+    EXPECT_TRUE(second.text().isEmpty());
+}
+
+TEST_F(AvatarWidget, WithoutAccountServiceItStaysLoggedOut)
+{
+    signIn();
+    platform::testing::setAccountSdkAvailable(false);
+    KUserAvatarWidget avatar;
+    avatar.init(kFunctionId);
+    EXPECT_EQ(avatar.text(), QCoreApplication::translate("KUserAvatarWidget", "Please Login"));
+}
+
+TEST_F(AvatarWidget, CursorRestingOnItIsHoveredThenLeavedWhenAnotherWindowIsActive)
+{
+    signIn();
+    QWidget window;
+    window.setGeometry(100, 100, 200, 100);
+    auto* avatar = new KUserAvatarWidget(&window);
+    avatar->init(kFunctionId);
+    avatar->move(10, 10);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window.isActiveWindow(); }));
+    QSignalSpy hovered(avatar, &KUserAvatarWidget::hovered);
+    QSignalSpy leaved(avatar, &KUserAvatarWidget::leaved);
+    QCursor::setPos(avatar->mapToGlobal(avatar->rect().center()));
+    ASSERT_TRUE(hovered.wait(1500));
+    EXPECT_TRUE(hovered.wait(1000)); // it keeps ticking while the cursor rests
+    EXPECT_EQ(leaved.count(), 0);
+
+    QWidget other;
+    other.setGeometry(400, 400, 50, 50);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return other.isActiveWindow(); }));
+    EXPECT_TRUE(leaved.wait(1000));
+}
+
+TEST_F(AvatarWidget, LoggedOutItSignalsNothing)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 200, 100);
+    auto* avatar = new KUserAvatarWidget(&window);
+    avatar->init(kFunctionId);
+    window.show();
+    QSignalSpy hovered(avatar, &KUserAvatarWidget::hovered);
+    QSignalSpy leaved(avatar, &KUserAvatarWidget::leaved);
+    QCursor::setPos(avatar->mapToGlobal(avatar->rect().center()));
+    testsupport::processEventsFor(700);
+    QCursor::setPos(QPoint(600, 600));
+    testsupport::processEventsFor(700);
+    EXPECT_EQ(hovered.count(), 0);
+    EXPECT_EQ(leaved.count(), 0);
+}
+
+TEST_F(AvatarWidget, DrawsARoundPictureWithRingAndTheFrameOnlyLoggedIn)
+{
+    signIn();
+    KUserAvatarWidget avatar;
+    avatar.init(kFunctionId);
+    ASSERT_EQ(avatar.size(), QSize(36, 36));
+    QImage image = rendered(avatar);
+    const QPoint centre(18, 18);
+    EXPECT_TRUE(sameRgb(image.pixel(centre), kAvatarColor));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(35, 35)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(6, 6)), 0); // outside the circle, inside the icon square
+    // The ring: a thin dark line just outside the picture's circle (its default colour is faint).
+    const QRgb ring = image.pixel(18, 5);
+    EXPECT_GT(qAlpha(ring), 0);
+    EXPECT_FALSE(sameRgb(ring, kAvatarColor));
+
+    avatar.setFrameImage(solid(kFrameColor));
+    image = rendered(avatar);
+    EXPECT_TRUE(sameRgb(image.pixel(0, 0), kFrameColor));
+    EXPECT_TRUE(sameRgb(image.pixel(avatar.width() / 2, avatar.height() / 2), kAvatarColor));
+
+    platform::testing::setSignedInUser(QString());
+    image = rendered(avatar);
+    EXPECT_FALSE(sameRgb(image.pixel(0, 0), kFrameColor));
+}
+
+TEST_F(AvatarWidget, MissingAvatarFileDrawsNothingLoggedIn)
+{
+    platform::testing::setSignedInUser(QStringLiteral("u1"), QStringLiteral("Nick"), false,
+                                       homePath() + QStringLiteral("/none.png"));
+    KUserAvatarWidget avatar;
+    avatar.init(kFunctionId);
+    EXPECT_TRUE(avatar.icon().isNull());
+    const QImage image = rendered(avatar);
+    EXPECT_EQ(qAlpha(image.pixel(avatar.width() / 2, avatar.height() / 2)), 0);
+}
