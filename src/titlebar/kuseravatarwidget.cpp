@@ -1,6 +1,6 @@
 #include "titlebar/kuseravatarwidget.h"
 
-#include "titlebar/kuserpanelutils_titlebar.h"
+#include "titlebar/kuserpanelutils.h"
 
 #include "host/kcoreapplication.h"
 #include "rimdol/kaccountsdkproxy.h"

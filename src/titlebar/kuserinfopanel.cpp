@@ -3,7 +3,7 @@
 #include "titlebar/kuseravatarbutton.h"
 #include "titlebar/kuserinfowidget.h"
 #include "titlebar/kuserpanelseperator.h"
-#include "titlebar/kuserpanelutils_titlebar.h"
+#include "titlebar/kuserpanelutils.h"
 
 #include "core/ambrelmgr.h"
 

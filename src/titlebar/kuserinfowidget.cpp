@@ -1,7 +1,7 @@
 #include "titlebar/kuserinfowidget.h"
 
 #include "titlebar/kuseravatarbutton.h"
-#include "titlebar/kuserpanelutils_titlebar.h"
+#include "titlebar/kuserpanelutils.h"
 
 #include "core/ambrelmgr.h"
 

@@ -1,4 +1,4 @@
-#include "titlebar/kuserpanelutils_titlebar.h"
+#include "titlebar/kuserpanelutils.h"
 
 #include "support/ambreltest.h"
 #include "support/eventcapture.h"
