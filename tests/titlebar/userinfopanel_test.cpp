@@ -29,6 +29,7 @@
 #include <QLayout>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <algorithm>
 
 namespace {
 
@@ -129,6 +130,16 @@ protected:
     }
     void TearDown() override
     {
+        // Let the panels' requests finish: the network thread's start-up must not meet the end of
+        // the process.
+        testsupport::waitUntil(
+            [&] {
+                const QList<KNorvaneDevRequest> requests = m_server.requests();
+                return std::all_of(requests.begin(), requests.end(),
+                                   [](const KNorvaneDevRequest& r) { return r.status != 0; });
+            },
+            3000);
+        testsupport::processEventsFor(200);
         for (const char* scheme : {"http", "https"})
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
         KUserInfoPanel::resetRetryStampForTesting();
