@@ -26,7 +26,8 @@ protected:
         Run run;
         QProcess host;
         host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
-                   QStringList{QStringLiteral("--home"), homePath(), QStringLiteral("userpanel")} + arguments);
+                   QStringList{QStringLiteral("--home"), homePath(), QStringLiteral("userpanel")} +
+                       arguments);
         if (!host.waitForFinished(60000)) {
             host.kill();
             host.waitForFinished();
