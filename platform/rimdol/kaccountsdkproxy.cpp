@@ -1,10 +1,12 @@
 #include "rimdol/kaccountsdkproxy.h"
 
+#include "rimdol/accountcallbacktask.h"
 #include "rimdol/iaccount.h"
 #include "rimdol/iaccountservice.h"
 #include "rimdol/icookieprovider.h"
 #include "rimdol/irequestsigner.h"
 #include "testing/accounttesting.h"
+#include "testing/loginwindowtesting.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -13,6 +15,8 @@
 #include <QMessageAuthenticationCode>
 #include <QMetaMethod>
 #include <QPair>
+#include <QPointer>
+#include <QTimer>
 #include <QUuid>
 
 namespace rimdol {
@@ -20,6 +24,9 @@ namespace rimdol {
 namespace {
 
 const char kSessionCookie[] = "ambrel_session";
+const char kCallbackTaskKey[] = "callbackTask";
+const char kResultKey[] = "result";
+const char kLoginSucceeded[] = "ok";
 
 // Registrations by name and receiver.
 using RegistrationTable = QMap<QPair<QString, const QObject*>, QMetaObject::Connection>;
@@ -102,6 +109,7 @@ KAccountSdkProxy::KAccountSdkProxy(QObject* parent)
     , d(std::make_unique<Private>())
 {
     qRegisterMetaType<QList<rimdol::PrivilegeChangeInfo>>();
+    qRegisterMetaType<rimdol::AccountCallbackTask>("rimdol::AccountCallbackTask");
 }
 
 KAccountSdkProxy::~KAccountSdkProxy() = default;
@@ -121,6 +129,24 @@ IAccountService* KAccountSdkProxy::getAccountService()
 bool KAccountSdkProxy::login(const QVariantMap& params)
 {
     d->loginRequests.append(params);
+    Q_EMIT loginRequested(params);
+    const std::optional<platform::testing::LoginWindowPlay> play = platform::testing::loginWindowPlay();
+    if (!play)
+        return true;
+    const AccountCallbackTask task =
+        params.value(QLatin1String(kCallbackTaskKey)).value<AccountCallbackTask>();
+    QPointer<KAccountSdkProxy> self(this);
+    QTimer::singleShot(0, this, [self, task, play = *play]() {
+        const bool signedIn = play.outcome == QLatin1String(kLoginSucceeded);
+        if (signedIn)
+            self->signIn(play.userId);
+        if (task)
+            task(QVariantMap{{QLatin1String(kResultKey), play.outcome}});
+        if (!self || !signedIn || play.privilegeReadyMs < 0)
+            return;
+        QTimer::singleShot(play.privilegeReadyMs, self.data(),
+                           [self]() { Q_EMIT self->privilegeInfoReady(); });
+    });
     return true;
 }
 

@@ -26,6 +26,7 @@ public:
     IAccount* getAccount(const QString& name);
     IAccountService* getAccountService();
 
+    // Records the request; under a login-window play (platform::testing) the window answers it.
     bool login(const QVariantMap& params);
     bool logout(const QVariantMap& params);
 
@@ -55,6 +56,9 @@ Q_SIGNALS:
     // Emitted to the receivers registered by name.
     void loginInfoChanged();
     void userInfoChanged();
+
+    // A login was asked for (what the host's login window would open on).
+    void loginRequested(const QVariantMap& params);
 
 private:
     class Private;

@@ -10,6 +10,7 @@
 #include "testing/hosttesting.h"
 #include "testing/jscoretesting.h"
 #include "testing/logcapturestore.h"
+#include "testing/loginwindowtesting.h"
 #include "testing/oletesting.h"
 #include "testing/platformstate.h"
 #include "testing/plugintesting.h"
@@ -30,6 +31,7 @@ void resetAll()
 {
     resetPlatformState();
     resetAccountControls();
+    resetLoginWindow();
     resetHostControls();
     resetCloudSvrControls();
     resetSkinControls();

@@ -9,6 +9,7 @@ namespace {
 
 std::atomic<int> g_retryDelayMs{0};
 std::atomic<int> g_databaseStopWaitMs{0};
+std::atomic<int> g_loginPrivilegeWaitMs{0};
 
 } // namespace
 
@@ -32,8 +33,19 @@ int databaseStopWaitMs()
     return g_databaseStopWaitMs;
 }
 
+void setLoginPrivilegeWaitMs(int ms)
+{
+    g_loginPrivilegeWaitMs = ms;
+}
+
+int loginPrivilegeWaitMs()
+{
+    return g_loginPrivilegeWaitMs;
+}
+
 void resetTimingControls()
 {
+    g_loginPrivilegeWaitMs = 0;
     g_retryDelayMs = 0;
     g_databaseStopWaitMs = 0;
 }

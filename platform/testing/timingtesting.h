@@ -12,6 +12,10 @@ int retryDelayMs();
 void setDatabaseStopWaitMs(int ms);
 int databaseStopWaitMs();
 
+// How long a login step waits for the account's privilege information after a login, in ms.
+void setLoginPrivilegeWaitMs(int ms);
+int loginPrivilegeWaitMs();
+
 // Back to the module's own waits.
 void resetTimingControls();
 

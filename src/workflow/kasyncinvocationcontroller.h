@@ -4,6 +4,8 @@
 #include "ambrel/createwidgetresult.h"
 #include "ambrel/opparam.h"
 #include "ambrel/showdialogresult.h"
+#include "ambrel/workflowparam.h"
+#include "ambrel/workflowresult.h"
 #include "core/ambreltestexport.h"
 #include "core/logline.h"
 #include "workflow/iasyncexecutor.h"
@@ -39,6 +41,18 @@ template <> struct KInvocationParamTraits<ophelper::OpParam>
     }
 };
 
+template <> struct KInvocationParamTraits<qlx::priv::WorkflowParam>
+{
+    static constexpr const char* controllerKey =
+        "class KAsyncInvocationController<struct qlx::priv::WorkflowParam>.struct qlx::priv::WorkflowParam";
+    static constexpr const char* invokeFunction =
+        "KAsyncInvocationController<struct qlx::priv::WorkflowParam>::invoke";
+    static bool sameScenario(const qlx::priv::WorkflowParam& a, const qlx::priv::WorkflowParam& b)
+    {
+        return qlx::priv::sameScenarioContext(a, b);
+    }
+};
+
 // Runs `task` on a later turn of the application's event loop (at once when
 // there is no application, which has no loop to wait for).
 AMBREL_TEST_EXPORT void postToApplication(std::function<void()> task);
@@ -68,6 +82,12 @@ inline std::function<void(qlx::promotion::ShowDialogResult&)> resultGuard(const 
     return {};
 }
 
+inline std::function<void(qlx::priv::WorkflowResult&)> resultGuard(const QVariant&,
+                                                                   qlx::priv::WorkflowResult*)
+{
+    return {};
+}
+
 } // namespace invocationdetail
 
 // Turns each host request of type Param into one asynchronous call: refuses a
@@ -93,6 +113,10 @@ public:
                 corvalt::BindObjectCallback<const qlx::promotion::CreateWidgetResult&> callback)
     {
         return invokeFor<qlx::promotion::CreateWidgetResult>(param, std::move(callback));
+    }
+    bool invoke(const Param& param, corvalt::BindObjectCallback<const qlx::priv::WorkflowResult&> callback)
+    {
+        return invokeFor<qlx::priv::WorkflowResult>(param, std::move(callback));
     }
 
     // The request of the most recent accepted call.

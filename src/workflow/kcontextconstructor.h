@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ambrel/opparam.h"
+#include "ambrel/workflowparam.h"
 #include "core/logline.h"
 #include "workflow/icontextconstructor.h"
 #include "workflow/iprivconfigprovider.h"
@@ -18,6 +19,11 @@ template <typename Param> struct KContextParamTraits;
 template <> struct KContextParamTraits<ophelper::OpParam>
 {
     static constexpr const char* initFunction = "KContextConstructor<struct ophelper::OpParam>::init";
+};
+
+template <> struct KContextParamTraits<qlx::priv::WorkflowParam>
+{
+    static constexpr const char* initFunction = "KContextConstructor<struct qlx::priv::WorkflowParam>::init";
 };
 
 // The context an executor builds from its request: the configuration provider,
@@ -57,3 +63,4 @@ private:
 };
 
 using KOpParamContextConstructor = KContextConstructor<ophelper::OpParam>;
+using KWorkflowContextConstructor = KContextConstructor<qlx::priv::WorkflowParam>;

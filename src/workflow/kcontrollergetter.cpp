@@ -1,6 +1,7 @@
 #include "workflow/kcontrollergetter.h"
 
 #include "workflow/koperationcontroller.h"
+#include "workflow/kworkflowcontroller.h"
 
 #include <QHash>
 
@@ -45,6 +46,14 @@ void KControllerGetter::registerModuleCreators(bool replace)
         []() -> std::shared_ptr<void> {
             std::shared_ptr<KAsyncInvocationController<ophelper::OpParam>> controller =
                 std::make_shared<KOperationController>();
+            return controller;
+        },
+        replace);
+    registerCreator(
+        controllerKey<qlx::priv::WorkflowParam>(),
+        []() -> std::shared_ptr<void> {
+            std::shared_ptr<KAsyncInvocationController<qlx::priv::WorkflowParam>> controller =
+                std::make_shared<KWorkflowController>();
             return controller;
         },
         replace);

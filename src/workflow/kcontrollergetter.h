@@ -23,7 +23,8 @@ public:
     template <typename Param>
     using Creator = std::function<std::shared_ptr<KAsyncInvocationController<Param>>()>;
 
-    // The first getter registers the operation controller's creator (unless one is registered already).
+    // The first getter registers the operation and workflow controllers' creators (unless one is
+    // registered already).
     explicit KControllerGetter(QObject* parent = nullptr);
     ~KControllerGetter() override;
 

@@ -1,7 +1,11 @@
 #include "workflow/kworkflowtemplate.h"
 
 #include "core/logline.h"
+#include "workflow/iworkflownodetask.h"
 #include "workflow/kprivilegeconfigmgr.h"
+#include "workflow/kuniversalfactory.h"
+#include "workflow/kworkflowengine.h"
+#include "workflow/kworkflownode.h"
 #include "workflow/workflownodetype.h"
 
 #include "vmolite/kxloggerlite.h"
@@ -128,6 +132,29 @@ bool KWorkflowTemplate::parse(const QJsonObject& object)
 bool KWorkflowTemplate::isValid() const
 {
     return d->isValid();
+}
+
+KWorkflowEngine* KWorkflowTemplate::buildWorkflow(const qlx::priv::WorkflowParam& param, QObject* parent)
+{
+    if (!isValid())
+        return nullptr;
+    KPrivManifests* manifests =
+        d->configMgr ? d->configMgr->getManifests(param.funcId, param.pluginName, param.position) : nullptr;
+    auto* engine = new KWorkflowEngine(std::make_shared<wf::KWorkflowContext>(param, manifests), parent);
+    engine->setRootNodeId(d->rootNodeId);
+    for (const wf::WorkflowNodeDefinition& definition : qAsConst(d->nodes)) {
+        auto* node = new KWorkflowNode(definition, engine);
+        if (IWorkflowNodeTask* task =
+                KUniversalFactory<IWorkflowNodeTask>::createInstance(node->typeName(), parent)) {
+            task->setContext(engine->context());
+            node->setTask(task);
+        } else {
+            FENDRAL_LOG(Warning, QStringLiteral("create node task failed, nodeid=%1, nodetype=%2")
+                                     .arg(definition.id, definition.type));
+        }
+        engine->addNode(definition.id, node);
+    }
+    return engine;
 }
 
 QString KWorkflowTemplate::id() const

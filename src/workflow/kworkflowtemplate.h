@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ambrel/workflowparam.h"
 #include "core/ambreltestexport.h"
 #include "workflow/workflownodedefinition.h"
 
@@ -11,6 +12,7 @@
 #include <memory>
 
 class KPrivilegeConfigMgr;
+class KWorkflowEngine;
 
 // One workflow template of the resource pack: its nodes, their types and
 // routes, under a template id.
@@ -28,6 +30,11 @@ public:
     // Whether the template has an id, a root node and another node of type
     // "end"; checked once, the failure logged once.
     bool isValid() const;
+
+    // A new engine (child of `parent`) for one run of the template on `param`,
+    // its nodes' tasks made by the node-task factory as children of `parent`;
+    // null for an invalid template.
+    KWorkflowEngine* buildWorkflow(const qlx::priv::WorkflowParam& param, QObject* parent);
 
     QString id() const;
     QString description() const;

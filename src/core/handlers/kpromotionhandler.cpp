@@ -15,12 +15,12 @@ constexpr int kNoControllerError = -999;
 constexpr int kFailedResult = 3;
 const char kNoControllerMessage[] = "build controller failed";
 
-std::shared_ptr<KAsyncInvocationController<ophelper::OpParam>> operationController()
+template <typename Param> std::shared_ptr<KAsyncInvocationController<Param>> controllerOf()
 {
     AmbrelMgr* mgr = AmbrelMgr::instance();
     IPrivConfigProvider* provider = mgr->privilegeConfigMgr();
     KControllerGetter* getter = mgr->controllerGetter();
-    return getter ? getter->getController<ophelper::OpParam>(provider) : nullptr;
+    return getter ? getter->getController<Param>(provider) : nullptr;
 }
 
 ophelper::OpParam requestOfKind(const ophelper::OpParam& param, int kind)
@@ -40,7 +40,7 @@ KPromotionHandler::~KPromotionHandler() = default;
 
 bool KPromotionHandler::showDialog(const ophelper::OpParam& param, Ambrel::ShowDialogCallback callback)
 {
-    if (auto controller = operationController())
+    if (auto controller = controllerOf<ophelper::OpParam>())
         return controller->invoke(requestOfKind(param, ophelper::OpKindShowDialog), std::move(callback));
     AMBREL_LOG(Warning, kNoControllerMessage).addPair("key", param.key);
     qlx::promotion::ShowDialogResult result;
@@ -53,10 +53,22 @@ bool KPromotionHandler::showDialog(const ophelper::OpParam& param, Ambrel::ShowD
 
 bool KPromotionHandler::createWidget(const ophelper::OpParam& param, Ambrel::CreateWidgetCallback callback)
 {
-    if (auto controller = operationController())
+    if (auto controller = controllerOf<ophelper::OpParam>())
         return controller->invoke(requestOfKind(param, ophelper::OpKindCreateWidget), std::move(callback));
     AMBREL_LOG(Warning, kNoControllerMessage).addPair("key", param.key);
     qlx::promotion::CreateWidgetResult result;
+    result.errorCode = kNoControllerError;
+    result.message = QString::fromLatin1(kNoControllerMessage);
+    callback(result);
+    return false;
+}
+
+bool KPromotionHandler::runWorkflow(const qlx::priv::WorkflowParam& param, Ambrel::WorkflowCallback callback)
+{
+    if (auto controller = controllerOf<qlx::priv::WorkflowParam>())
+        return controller->invoke(param, std::move(callback));
+    AMBREL_LOG(Warning, kNoControllerMessage).addPair("funcId", param.funcId);
+    qlx::priv::WorkflowResult result;
     result.errorCode = kNoControllerError;
     result.message = QString::fromLatin1(kNoControllerMessage);
     callback(result);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/ambreltestexport.h"
+#include "workflow/kexecutorcontext.h"
+#include "workflow/nodetaskresult.h"
+#include "workflow/priverrorinterface.h"
+
+#include <QObject>
+
+#include <memory>
+
+// The work of one workflow node. It sees the run's context only while the
+// engine lives.
+class AMBREL_TEST_EXPORT IWorkflowNodeTask : public QObject, public wf::PrivErrorInterface
+{
+    Q_OBJECT
+
+public:
+    explicit IWorkflowNodeTask(QObject* parent = nullptr);
+    ~IWorkflowNodeTask() override;
+
+    // True when the task started and will report through `complete` (possibly
+    // inside this call); false when it could not start, its error saying why.
+    virtual bool run() = 0;
+
+    void setContext(std::weak_ptr<wf::KWorkflowContext> context);
+    std::weak_ptr<wf::KWorkflowContext> context() const;
+
+Q_SIGNALS:
+    void complete(const wf::NodeTaskResult& result);
+
+private:
+    std::weak_ptr<wf::KWorkflowContext> m_context;
+};

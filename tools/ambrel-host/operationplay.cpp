@@ -1,0 +1,69 @@
+#include "operationplay.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+namespace {
+
+// How often the host looks for the operation window to play on.
+constexpr int kActPollMs = 20;
+const char kCloseAct[] = "close";
+
+} // namespace
+
+OperationPlay::OperationPlay(QStringList acts, std::unique_ptr<QWidget>& window, const QSet<QWidget*>& before,
+                             const QPointer<QWidget>* delivered)
+    : m_acts(std::move(acts))
+    , m_window(window)
+    , m_before(before)
+    , m_delivered(delivered)
+{
+    connect(&m_timer, &QTimer::timeout, this, &OperationPlay::step);
+    m_timer.start(kActPollMs);
+}
+
+QList<QWidget*> OperationPlay::operationWindows() const
+{
+    QList<QWidget*> windows;
+    if (m_delivered && *m_delivered)
+        windows << m_delivered->data();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        // Hidden ones too: a pop-up may wait for its moment to show.
+        if (!m_before.contains(widget) && widget != m_window.get())
+            windows << widget;
+    }
+    // Pop-ups and other tips that live inside the host window.
+    if (m_window) {
+        for (QWidget* child : m_window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible() && !windows.contains(child))
+                windows << child;
+        }
+    }
+    return windows;
+}
+
+void OperationPlay::step()
+{
+    if (m_acts.isEmpty()) {
+        m_timer.stop();
+        return;
+    }
+    const QList<QWidget*> windows = operationWindows();
+    if (windows.isEmpty() || (m_hold && m_hold()))
+        return;
+    const QString act = m_acts.first();
+    if (act == QLatin1String(kCloseAct)) {
+        m_window.reset(); // the host window goes, and the operation's windows with it
+        m_acts.removeFirst();
+        return;
+    }
+    for (QWidget* window : windows) {
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (button->text() == act && button->isEnabled()) {
+                button->click();
+                m_acts.removeFirst();
+                return;
+            }
+        }
+    }
+}

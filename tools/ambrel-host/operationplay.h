@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+// Plays the user on an operation's windows: the top-level ones that were not there before the request,
+// the visible children of the host window, and a widget the module delivered. Each play waits until a
+// window exists: "close" closes the host window (and the operation's windows with it), anything else
+// clicks the enabled button with that text.
+class OperationPlay : public QObject
+{
+public:
+    OperationPlay(QStringList acts, std::unique_ptr<QWidget>& window, const QSet<QWidget*>& before,
+                  const QPointer<QWidget>* delivered = nullptr);
+
+    bool done() const { return m_acts.isEmpty(); }
+    // Whether a window is left to play on.
+    bool hasWindows() const { return !operationWindows().isEmpty(); }
+    // The user waits while this answers true (a screenshot is being taken).
+    void setHold(std::function<bool()> hold) { m_hold = std::move(hold); }
+
+    QList<QWidget*> operationWindows() const;
+
+private:
+    void step();
+
+    std::function<bool()> m_hold;
+    QStringList m_acts;
+    std::unique_ptr<QWidget>& m_window;
+    QSet<QWidget*> m_before;
+    const QPointer<QWidget>* m_delivered;
+    QTimer m_timer;
+};
