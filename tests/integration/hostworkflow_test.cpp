@@ -1,0 +1,138 @@
+// `ambrel-host workflow`: a host function's workflow through the promotion handler on the bundled fixtures
+// and the shipped templates, each login request and each answer on a line of its own, exit 0 only for
+// exactly one answer.
+
+#include "support/ambreltest.h"
+#include "support/temprespack.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+using namespace testsupport;
+
+namespace {
+
+const char kCompleted[] = "lead to end node, workflow has been completed successfully.";
+
+class SampleHostWorkflow : public AmbrelTest
+{
+protected:
+    struct Run
+    {
+        int exitCode = -1;
+        QStringList logins;
+        QList<QJsonObject> answers;
+        QByteArray out;
+        QByteArray err;
+    };
+
+    Run workflow(const QStringList& arguments, const QStringList& global = {})
+    {
+        Run run;
+        QProcess host;
+        host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
+                   QStringList{QStringLiteral("--home"), homePath()} + global + QStringList{"workflow"} +
+                       arguments);
+        if (!host.waitForFinished(60000)) {
+            host.kill();
+            host.waitForFinished();
+            return run;
+        }
+        run.err = host.readAllStandardError();
+        run.out = host.readAllStandardOutput();
+        run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+        for (const QByteArray& line : run.out.split('\n')) {
+            if (line.startsWith("login "))
+                run.logins.append(QString::fromUtf8(line.mid(6)));
+            else if (!line.trimmed().isEmpty())
+                run.answers.append(QJsonDocument::fromJson(line).object());
+        }
+        return run;
+    }
+};
+
+TEST_F(SampleHostWorkflow, ShippedLoginThenOperationWorkflow)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        QStringList logins;
+        int result;
+        int errorCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"signed in", {"splitcolumns", "--code", "AMBRWGT001", "--user", "u1"}, {}, 0, 0, kCompleted},
+        {"signed out, login ok",
+         {"splitcolumns", "--code", "AMBRWGT001", "--login", "ok"},
+         {R"(["callbackTask"])"},
+         0,
+         0,
+         kCompleted},
+        {"signed out, login cancelled",
+         {"splitcolumns", "--code", "AMBRWGT001", "--login", "cancel"},
+         {R"(["callbackTask"])"},
+         -1,
+         -599,
+         "login failed, login result=cancel"},
+        {"privileges never ready",
+         {"splitcolumns", "--code", "AMBRWGT001", "--login", "ok", "--privilege-ready", "never"},
+         {R"(["callbackTask"])"},
+         -1,
+         -892,
+         "privilege infoready timeout after login success"},
+        {"operation only, no such channel",
+         {"promotion_common", "--code", "AMBRNONE01"},
+         {},
+         -996,
+         0,
+         kCompleted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run run = workflow(c.arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+        EXPECT_EQ(run.logins, c.logins);
+        ASSERT_EQ(run.answers.size(), 1);
+        const QJsonObject answer = run.answers.first();
+        EXPECT_EQ(answer.value("result").toInt(), c.result);
+        EXPECT_EQ(answer.value("errorCode").toInt(), c.errorCode);
+        EXPECT_EQ(answer.value("message").toString(), QLatin1String(c.message));
+        EXPECT_EQ(answer.value("data").toObject(), QJsonObject());
+    }
+    EXPECT_TRUE(workflow({"splitcolumns", "--code", "AMBRWGT001", "--user", "u1"})
+                    .out.startsWith("{\"result\": 0, \"errorCode\": 0, \"message\": \"lead to end node"));
+}
+
+TEST_F(SampleHostWorkflow, LoginThatIsNeverAnsweredFailsTheRun)
+{
+    const Run run = workflow({"splitcolumns", "--code", "AMBRWGT001", "--timeout", "1000"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.logins, QStringList{R"(["callbackTask"])"});
+    EXPECT_TRUE(run.answers.isEmpty());
+    EXPECT_TRUE(run.err.contains("0 answers")) << run.err.constData();
+}
+
+TEST_F(SampleHostWorkflow, LoopingTemplateOfAPackEndsWithItsError)
+{
+    TempResPack pack;
+    ASSERT_TRUE(pack.isValid());
+    ASSERT_TRUE(pack.write("cfgs/templates.json", R"({"workflowtemplates": [
+        {"id": "retry", "rootnode": "a", "nodes": [
+            {"id": "a", "type": "loginverify", "routerules": [{"condition": "default", "target": "b"}]},
+            {"id": "b", "type": "loginverify", "routerules": [{"condition": "${result}==success", "target": "a"}]},
+            {"id": "end", "type": "end"}]}]})"));
+    ASSERT_TRUE(pack.write("cfgs/privmanifests.json",
+                           R"({"manifests": {"looping": {"privCheckPoint": {"wfTemplateId": "retry"}}}})"));
+    const Run run = workflow({"looping", "--user", "u1"}, {"--respack", pack.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    ASSERT_EQ(run.answers.size(), 1);
+    EXPECT_EQ(run.answers.first().value("errorCode").toInt(), -899);
+    EXPECT_EQ(run.answers.first().value("message").toString(),
+              QStringLiteral("route loops back to node [a]"));
+}
+
+} // namespace

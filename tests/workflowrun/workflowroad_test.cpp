@@ -1,0 +1,284 @@
+// A host function's workflow from the promotion handler's runWorkflow through the workflow controller, a
+// call session and the workflow executor, its login step on the account service and its operation step on
+// the panels, the older client and the scripted server, back to the host's bound member.
+
+#include "paneltest.h"
+
+#include "ambrel/ambrelexports.h"
+#include "ambrel/ikhandlergetter.h"
+#include "ambrel/ikpromotionhandler.h"
+#include "ambrel/tipresult.h"
+#include "knorvanedevfault.h"
+#include "oppanel/widgets/koperationpopupnpswidget.h"
+#include "workflow/kcontrollergetter.h"
+
+#include "support/eventloop.h"
+#include "support/logcapture.h"
+
+#include "rimdol/kaccountsdkproxy.h"
+#include "testing/accounttesting.h"
+#include "testing/hosttesting.h"
+#include "testing/loginwindowtesting.h"
+#include "testing/plugintesting.h"
+#include "testing/timingtesting.h"
+
+using namespace testsupport;
+using qlx::priv::WorkflowResult;
+
+namespace {
+
+const char kCompleted[] = "lead to end node, workflow has been completed successfully.";
+
+const char kTemplates[] = R"({"workflowtemplates": [
+    {"id": "standard_operation_flow", "rootnode": "operation", "nodes": [
+        {"id": "operation", "type": "operation", "routerules": [{"condition": "default", "target": "end"}]},
+        {"id": "end", "type": "end"}]},
+    {"id": "login_then_end", "rootnode": "login", "nodes": [
+        {"id": "login", "type": "loginverify", "routerules": [{"condition": "${result}==success", "target": "end"}]},
+        {"id": "end", "type": "end"}]},
+    {"id": "login_operation_flow", "rootnode": "login", "nodes": [
+        {"id": "login", "type": "loginverify", "routerules": [
+            {"condition": "${result}==success", "target": "operation"}, {"condition": "default", "target": "end"}]},
+        {"id": "operation", "type": "operation", "routerules": [{"condition": "default", "target": "end"}]},
+        {"id": "end", "type": "end"}]},
+    {"id": "retry_loop", "rootnode": "a", "nodes": [
+        {"id": "a", "type": "loginverify", "routerules": [{"condition": "default", "target": "b"}]},
+        {"id": "b", "type": "loginverify", "routerules": [{"condition": "default", "target": "a"}]},
+        {"id": "end", "type": "end"}]}
+]})";
+
+const char kManifests[] = R"({"manifests": {
+    "wf_login": {"privCheckPoint": {"wfTemplateId": "login_then_end"}},
+    "wf_login_op": {"privCheckPoint": {"wfTemplateId": "login_operation_flow"}},
+    "wf_loop": {"privCheckPoint": {"wfTemplateId": "retry_loop"}},
+    "wf_undefined_p": {"privCheckPoint": {"wfTemplateId": "tpl_x"}}
+}})";
+
+// Plays the host function: results come to a bound member, as to a host.
+class HostFunction : public QObject
+{
+public:
+    void onWorkflow(const WorkflowResult& result) { results.append(result); }
+    Ambrel::WorkflowCallback callback() { return {this, &HostFunction::onWorkflow}; }
+
+    // The first answer, then a while longer for a wrong second one.
+    bool waitForOneAnswer(int timeoutMs = 5000)
+    {
+        const bool one = waitUntil([this] { return !results.isEmpty(); }, timeoutMs);
+        processEventsFor(kLingerMs);
+        return one && results.size() == 1;
+    }
+
+    QList<WorkflowResult> results;
+
+private:
+    static constexpr int kLingerMs = 50;
+};
+
+class WorkflowRoad : public PanelTest
+{
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        ASSERT_TRUE(m_pack.write(QStringLiteral("cfgs/templates.json"), kTemplates));
+        ASSERT_TRUE(m_pack.write(QStringLiteral("cfgs/privmanifests.json"), kManifests));
+    }
+
+    void TearDown() override
+    {
+        KControllerGetter::reset();
+        PanelTest::TearDown();
+    }
+
+    static Ambrel::IKPromotionHandler* handler()
+    {
+        Ambrel::IKHandlerGetter* getter = createHandlerGetter();
+        return getter ? getter->getPromotionHandler() : nullptr;
+    }
+
+    qlx::priv::WorkflowParam request(const QString& funcId, const QString& code = QString())
+    {
+        qlx::priv::WorkflowParam param;
+        param.funcId = funcId;
+        param.src = QStringLiteral("toolbar");
+        param.position = QStringLiteral("p");
+        param.code = code;
+        param.parent = m_host.get();
+        return param;
+    }
+
+    static void expectResult(const WorkflowResult& result, int code, int errorCode, const QString& message)
+    {
+        EXPECT_EQ(result.result, code);
+        EXPECT_TRUE(result.data.isEmpty());
+        EXPECT_EQ(result.errorCode, errorCode);
+        EXPECT_EQ(result.message, message);
+    }
+};
+
+TEST_F(WorkflowRoad, SignedInUserThroughALoginStepToTheEnd)
+{
+    HostFunction host;
+    ASSERT_NE(handler(), nullptr);
+    EXPECT_TRUE(handler()->runWorkflow(request("wf_login"), host.callback()));
+    ASSERT_TRUE(host.waitForOneAnswer());
+    expectResult(host.results[0], 0, 0, kCompleted);
+    EXPECT_TRUE(platform::testing::accountSdk()->loginRequests().isEmpty());
+}
+
+TEST_F(WorkflowRoad, FunctionWithoutTemplateRunsTheDefaultWorkflow)
+{
+    writeTip(QStringLiteral("AMBRWGT001"), widgetElement());
+    HostFunction host;
+    EXPECT_TRUE(handler()->runWorkflow(request("wf_none", "AMBRWGT001"), host.callback()));
+    ASSERT_TRUE(host.waitForOneAnswer());
+    expectResult(host.results[0], oppanel::TipResultNativeWindow, 0, kCompleted);
+    EXPECT_TRUE(logHasLine("[KWorkflowExecutor::run] funcid=[wf_none], pluginname=[], can not find workflow "
+                           "template id in manifest, using default workflow[standard_operation_flow]",
+                           "info", "fendral"));
+}
+
+TEST_F(WorkflowRoad, UndefinedTemplateIsAnsweredWithItsErrorLater)
+{
+    HostFunction host;
+    qlx::priv::WorkflowParam param = request("wf_undefined");
+    EXPECT_FALSE(handler()->runWorkflow(param, host.callback()));
+    EXPECT_TRUE(host.results.isEmpty()) << "answered on a later turn";
+    ASSERT_TRUE(host.waitForOneAnswer());
+    expectResult(host.results[0], -1, -898,
+                 "can not found workflow template with templateid [tpl_x], funcid=[wf_undefined], pos=[p]");
+}
+
+TEST_F(WorkflowRoad, RouteBackToADoneStepEndsTheRun)
+{
+    HostFunction host;
+    EXPECT_TRUE(handler()->runWorkflow(request("wf_loop"), host.callback()));
+    ASSERT_TRUE(host.waitForOneAnswer());
+    expectResult(host.results[0], -1, -899, "route loops back to node [a]");
+    // The scenario is free again.
+    EXPECT_TRUE(handler()->runWorkflow(request("wf_loop"), host.callback()));
+    EXPECT_TRUE(waitUntil([&] { return host.results.size() == 2; }));
+}
+
+TEST_F(WorkflowRoad, OperationStepCarriesThePanelsCode)
+{
+    struct Case
+    {
+        const char* name;
+        const char* code;
+        std::function<void()> arrange;
+        int tipType;
+        int result;
+    };
+    const Case cases[] = {
+        {"native window shown", "AMBRWGT001", [this] { writeTip("AMBRWGT001", widgetElement()); },
+         oppanel::TipTypeDialog, oppanel::TipResultNativeWindow},
+        {"network error", "AMBRNET001",
+         [this] { m_server.setFault(QStringLiteral("AMBRNET001"), KNorvaneDevFault::httpStatus(500)); },
+         oppanel::TipTypeDialog, oppanel::TipResultNetworkError},
+        {"no tip type", "AMBRTYP001", [] {}, oppanel::TipTypeNone, oppanel::TipResultNoType},
+        {"no channel code", "", [] {}, oppanel::TipTypeDialog, -1},
+        {"panel manager unreachable", "AMBRMGR001",
+         [] { platform::testing::setPluginManagerAvailable(false); }, oppanel::TipTypeDialog, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearCapturedLog();
+        c.arrange();
+        HostFunction host;
+        qlx::priv::WorkflowParam param = request("promotion_common", QString::fromLatin1(c.code));
+        param.tipType = c.tipType;
+        EXPECT_TRUE(handler()->runWorkflow(param, host.callback()));
+        ASSERT_TRUE(host.waitForOneAnswer());
+        expectResult(host.results[0], c.result, 0, kCompleted);
+        platform::testing::setPluginManagerAvailable(true);
+    }
+    EXPECT_TRUE(
+        logHasLine("[CommonOperationTask::run] get IAppOperationPanelMgr failed", "warning", "fendral"));
+}
+
+TEST_F(WorkflowRoad, EmptyCodeIsLoggedAsSuch)
+{
+    HostFunction host;
+    EXPECT_TRUE(handler()->runWorkflow(request("promotion_common"), host.callback()));
+    ASSERT_TRUE(host.waitForOneAnswer());
+    EXPECT_TRUE(logHasLine("[CommonOperationTask::run] code is emptry", "warning", "fendral"));
+}
+
+TEST_F(WorkflowRoad, ClosedSurveyIsAPositiveAnswer)
+{
+    platform::testing::setDomainUrl("personalweb", "https://personal.example.test");
+    m_host->show();
+    writeTip(QStringLiteral("AMBRPOP009"),
+             QJsonObject{{"type", "popup"}, {"popup", QJsonObject{{"style", "nps"}}}});
+    HostFunction host;
+    qlx::priv::WorkflowParam param = request("promotion_common", "AMBRPOP009");
+    param.tipType = oppanel::TipTypePopup;
+    EXPECT_TRUE(handler()->runWorkflow(param, host.callback()));
+    QPointer<KOperationPopupNpsWidget> popup;
+    ASSERT_TRUE(waitUntil([&] {
+        popup = m_host->findChild<KOperationPopupNpsWidget*>();
+        return !popup.isNull();
+    }));
+    EXPECT_TRUE(host.results.isEmpty());
+    popup->requestClose();
+    ASSERT_TRUE(host.waitForOneAnswer());
+    expectResult(host.results[0], 2, 0, kCompleted);
+}
+
+TEST_F(WorkflowRoad, ParentWindowClosingEndsTheOperationStep)
+{
+    m_server.setFault(QStringLiteral("AMBRDLG001"), KNorvaneDevFault::delayed(300));
+    writeTip(QStringLiteral("AMBRDLG001"), widgetElement());
+    HostFunction host;
+    EXPECT_TRUE(handler()->runWorkflow(request("promotion_common", "AMBRDLG001"), host.callback()));
+    ASSERT_TRUE(waitForPosts(1));
+    m_host.reset();
+    ASSERT_TRUE(host.waitForOneAnswer());
+    expectResult(host.results[0], -1, -1000, "parent widget destroyed");
+}
+
+TEST_F(WorkflowRoad, SignedOutUserLogsInThroughTheLoginWindow)
+{
+    writeTip(QStringLiteral("AMBRWGT001"), widgetElement());
+    platform::testing::setSignedInUser(QString());
+    platform::testing::LoginWindowPlay play;
+    play.privilegeReadyMs = 10;
+    platform::testing::setLoginWindowPlay(play);
+    HostFunction host;
+    qlx::priv::WorkflowParam param = request("wf_login_op", "AMBRWGT001");
+    param.bizSrc = QStringLiteral("vip");
+    EXPECT_TRUE(handler()->runWorkflow(param, host.callback()));
+    ASSERT_TRUE(host.waitForOneAnswer());
+    expectResult(host.results[0], oppanel::TipResultNativeWindow, 0, kCompleted);
+    const QList<QVariantMap> logins = platform::testing::accountSdk()->loginRequests();
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_EQ(logins[0].keys(), (QStringList{"bizSrc", "callbackTask"}));
+}
+
+TEST_F(WorkflowRoad, CancelledLoginSkipsTheOperation)
+{
+    platform::testing::setSignedInUser(QString());
+    platform::testing::LoginWindowPlay play;
+    play.outcome = QStringLiteral("cancel");
+    platform::testing::setLoginWindowPlay(play);
+    HostFunction host;
+    EXPECT_TRUE(handler()->runWorkflow(request("wf_login_op", "AMBRWGT001"), host.callback()));
+    ASSERT_TRUE(host.waitForOneAnswer());
+    expectResult(host.results[0], -1, -599, "login failed, login result=cancel");
+    EXPECT_EQ(m_server.postCount(), 0);
+}
+
+TEST_F(WorkflowRoad, WithoutControllerTheAnswerComesAtOnce)
+{
+    ASSERT_NE(handler(), nullptr);
+    KControllerGetter::setCreator<qlx::priv::WorkflowParam>(
+        []() -> std::shared_ptr<KAsyncInvocationController<qlx::priv::WorkflowParam>> { return nullptr; });
+    HostFunction host;
+    EXPECT_FALSE(handler()->runWorkflow(request("wf_login"), host.callback()));
+    ASSERT_EQ(host.results.size(), 1);
+    expectResult(host.results[0], -1, -999, "build controller failed");
+}
+
+} // namespace
