@@ -90,6 +90,18 @@ TEST_F(SampleHostWorkflow, ShippedLoginThenOperationWorkflow)
          -996,
          0,
          kCompleted},
+        {"bundled dialog declined",
+         {"splitcolumns", "--code", "AMBRDLG001", "--user", "u1", "--act", "Not now"},
+         {},
+         2,
+         0,
+         kCompleted},
+        {"signed out, bundled dialog taken",
+         {"splitcolumns", "--code", "AMBRDLG001", "--login", "ok", "--act", "Turn on backup"},
+         {R"(["callbackTask"])"},
+         1,
+         0,
+         kCompleted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
