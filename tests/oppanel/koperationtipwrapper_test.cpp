@@ -293,6 +293,31 @@ TEST_F(TipWrappers, NativeWindowReachesTheRequesterOrANullWidget)
     EXPECT_TRUE(answers.answers.isEmpty()); // the proxy gives the answer (0), not the wrapper
 }
 
+TEST_F(TipWrappers, ReconfiguredNativeWindowCountsEachClickOnce)
+{
+    TipAnswers answers;
+    const oppanel::TipDataPtr data = makeTipData(answers, "WRP010");
+    QList<QPointer<QWidget>> delivered;
+    data->widgetFunction = [&](QWidget* widget) { delivered.append(widget); };
+    KOperationWndWrapper wrapper(data, m_host.get(), nullptr);
+    ASSERT_TRUE(wrapper.updateWithConfig(widgetElement("First").value("widget").toObject()));
+    ASSERT_TRUE(wrapper.updateWithConfig(widgetElement("Second").value("widget").toObject()));
+    // The window keeps its first configuration and reaches the requester once.
+    ASSERT_EQ(delivered.size(), 1);
+    auto* window = qobject_cast<KOperationWnd*>(delivered.first().data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(wrapper.widget(), window);
+    EXPECT_EQ(window->text(), "First");
+    EXPECT_EQ(actions(m_events.events(), "show").size(), 1);
+
+    platform::testing::setProcessStartEnabled(false); // the page browser is the host's
+    window->button()->click();
+    EXPECT_EQ(actions(m_events.events(), "click").size(), 1);
+    window->button()->click();
+    platform::testing::setProcessStartEnabled(true);
+    EXPECT_EQ(actions(m_events.events(), "click").size(), 2);
+}
+
 TEST_F(TipWrappers, ExternalCloseOfAnUnansweredTipAnswersOnce)
 {
     platform::testing::setDomainUrl("personalweb", "https://personal.example.test");

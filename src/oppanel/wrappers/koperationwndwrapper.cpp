@@ -13,11 +13,12 @@ KOperationWndWrapper::~KOperationWndWrapper() = default;
 
 bool KOperationWndWrapper::updateWithConfig(const QJsonObject& config)
 {
-    if (!m_window)
+    // The window is made and connected once; a later configuration reaches the same window.
+    if (!m_window) {
         m_window = new KOperationWnd(m_host.data());
-    connect(m_window.data(), &KOperationWnd::sigFinish, this, &KOperationWndWrapper::onWindowFinished,
-            Qt::UniqueConnection);
-    connect(m_window.data(), &KOperationWnd::sigClicked, this, [this] { collectClick({}, true); });
+        connect(m_window.data(), &KOperationWnd::sigFinish, this, &KOperationWndWrapper::onWindowFinished);
+        connect(m_window.data(), &KOperationWnd::sigClicked, this, [this] { collectClick({}, true); });
+    }
     m_window->setNorvaneConfig(config);
     return true;
 }
