@@ -127,6 +127,12 @@ bool hasThemeClass(const QObject* object, const QString& themeClass)
     return themeClass.isEmpty() ? !own.isEmpty() : own == themeClass;
 }
 
+bool hasThemeClass(const QString& themeClass)
+{
+    KSkin* skin = applicationSkin();
+    return skin && !themeClass.isEmpty() && skin->hasThemeClass(themeClass);
+}
+
 QString findObjectThemeClassName(const QObject* object)
 {
     for (const QObject* current = object; current; current = current->parent()) {

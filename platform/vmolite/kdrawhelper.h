@@ -59,6 +59,8 @@ QVariant getHintFromTheme(const QString& themeClass, const QString& property,
 // Theme classes of widgets.
 void applyThemeClass(QObject* object, const QString& themeClass);
 bool hasThemeClass(const QObject* object, const QString& themeClass = QString());
+// Whether the application's theme defines the class `themeClass`.
+bool hasThemeClass(const QString& themeClass);
 // The object's theme class, else the nearest ancestor's, else its class name.
 QString findObjectThemeClassName(const QObject* object);
 

@@ -100,3 +100,15 @@ QVariant KSkin::themeValue(const QString& themeClass, const QString& property) c
     }
     return QVariant();
 }
+
+bool KSkin::hasThemeClass(const QString& themeClass) const
+{
+    for (const SubPackage& package : d->subPackages) {
+        auto found = d->themeClasses.find(package.path);
+        if (found == d->themeClasses.end())
+            found = d->themeClasses.insert(package.path, readThemeClasses(package.path));
+        if (found->contains(themeClass))
+            return true;
+    }
+    return false;
+}

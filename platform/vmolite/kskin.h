@@ -46,6 +46,8 @@ public:
     // "theme.json" of each sub-package's theme folder, the latest package
     // first; invalid when none has it.
     QVariant themeValue(const QString& themeClass, const QString& property) const;
+    // Whether a sub-package's theme defines `themeClass`.
+    bool hasThemeClass(const QString& themeClass) const;
 
 Q_SIGNALS:
     void skinChanged();

@@ -8,6 +8,7 @@
 #include "oppanel/wrappers/createdialogtipwrapper.h"
 #include "oppanel/wrappers/kappdialogwrapperbase.h"
 #include "oppanel/wrappers/koperationpopupwrapper.h"
+#include "oppanel/wrappers/koperationtoastwrapper.h"
 #include "oppanel/wrappers/koperationwndwrapper.h"
 
 #include "vmolite/ambrelfacade.h"
@@ -64,6 +65,7 @@ KOperationTipWrapper* KOperationTipProxy::Data::createTipWrapper(KOperationTipPr
     case oppanel::TipTypeDialog:
         return createDialogTipWrapper(tipData);
     case oppanel::TipTypeToast:
+        return new KOperationToastWrapper(tipData, host, proxy);
     case oppanel::TipTypeTextLink:
         LogLine(KxLoggerLite::Error(), AMBREL_TAG, kCreateFunction, "no wrapper for this tip type")
             .addPair("type", tipData->config.type);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ambrel/operationbuttonconfig.h"
+#include "core/ambreltestexport.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// One label of a toast or text link.
+struct ToastContentItem
+{
+    QString style; // theme class of the label
+    QString text;
+    QString tooltips;   // text template of the hover pop-up
+    QString hoverImage; // address of the hover picture
+    bool withHover = false;
+    bool withUnderline = false;
+};
+
+// The style object of a toast or text link. A plain value.
+struct ToastConfig
+{
+    QString icon;
+    QString onlineIcon; // the text link keeps its dark-skin icon name here
+    QList<ToastContentItem> items;
+    OperationButtonConfig button;
+
+    // Reads a style object; `secondIconKey` names the member kept in onlineIcon.
+    // A member counts only with the right JSON type; elements that are not
+    // objects, or are empty, are skipped.
+    AMBREL_TEST_EXPORT static ToastConfig
+    fromJson(const QJsonObject& style, const QString& secondIconKey = QStringLiteral("online_icon"));
+};
+
+// The state of a toast's hover picture.
+enum HoverImageState : int
+{
+    HoverImageNone = -1,
+    HoverImageReady = 0,
+    HoverImageFailed = 1,
+    HoverImageDownloading = 2,
+};
