@@ -8,6 +8,7 @@
 #include "oppanel/wrappers/createdialogtipwrapper.h"
 #include "oppanel/wrappers/kappdialogwrapperbase.h"
 #include "oppanel/wrappers/koperationpopupwrapper.h"
+#include "oppanel/wrappers/koperationtextlinkwrapper.h"
 #include "oppanel/wrappers/koperationtoastwrapper.h"
 #include "oppanel/wrappers/koperationwndwrapper.h"
 
@@ -67,9 +68,7 @@ KOperationTipWrapper* KOperationTipProxy::Data::createTipWrapper(KOperationTipPr
     case oppanel::TipTypeToast:
         return new KOperationToastWrapper(tipData, host, proxy);
     case oppanel::TipTypeTextLink:
-        LogLine(KxLoggerLite::Error(), AMBREL_TAG, kCreateFunction, "no wrapper for this tip type")
-            .addPair("type", tipData->config.type);
-        return nullptr;
+        return new KOperationTextLinkWrapper(tipData, host, proxy);
     default:
         LogLine(KxLoggerLite::Error(), AMBREL_TAG, kCreateFunction, "unkown tip type");
         return nullptr;
