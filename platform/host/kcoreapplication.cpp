@@ -3,6 +3,7 @@
 #include "host/kappcommandinterface.h"
 #include "host/kappiconloader.h"
 #include "host/kcloudsvrproxy.h"
+#include "host/kappmgr.h"
 #include "host/kdomainmgr.h"
 #include "host/kjscore.h"
 #include "host/kthreadtiming.h"
@@ -30,6 +31,7 @@ public:
     QPointer<KOperationStrategyProxy> operationStrategy;
     QPointer<KAppIconLoader> iconLoader;
     QPointer<KAppCommandInterface> commands;
+    QPointer<KAppMgr> appMgr;
 };
 
 KCoreApplication::KCoreApplication(int& argc, char** argv)
@@ -127,4 +129,23 @@ KAppCommandInterface* KCoreApplication::getCommandInterface()
     if (!d->commands)
         d->commands = new KAppCommandInterface(this);
     return d->commands;
+}
+
+KAppMgr* KCoreApplication::getAppMgr()
+{
+    if (!platform::testing::appMgrAvailable())
+        return nullptr;
+    if (!d->appMgr)
+        d->appMgr = new KAppMgr(this);
+    return d->appMgr;
+}
+
+QWidget* KCoreApplication::mainWindow() const
+{
+    return platform::testing::mainWindow();
+}
+
+void KCoreApplication::setMainWindow(QWidget* window)
+{
+    platform::testing::setMainWindow(window);
 }

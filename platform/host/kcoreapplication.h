@@ -5,6 +5,8 @@
 #include <memory>
 
 class KAppCommandInterface;
+class KAppMgr;
+class QWidget;
 class KAppIconLoader;
 class KCloudSvrProxy;
 class KDomainMgr;
@@ -48,6 +50,12 @@ public:
     // The host's command interface, which runs host functions by function
     // code; null when the host has none (or a test says so).
     virtual KAppCommandInterface* getCommandInterface();
+
+    // The application manager (icons by key); null when a test switches it off.
+    KAppMgr* getAppMgr();
+    // The host's main window; null until the host names one.
+    QWidget* mainWindow() const;
+    void setMainWindow(QWidget* window);
 
 Q_SIGNALS:
     // The application's skin changed to `skinName`.

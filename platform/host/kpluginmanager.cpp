@@ -60,6 +60,24 @@ QStringList KPluginManager::pluginNames() const
     return m_plugins.keys();
 }
 
+void KPluginManager::setPluginInstanceObject(const QString& name, QObject* object)
+{
+    if (object)
+        m_instanceObjects.insert(name, object);
+    else
+        m_instanceObjects.remove(name);
+}
+
+QObject* KPluginManager::getPluginInstanceObject(const QString& name) const
+{
+    return m_instanceObjects.value(name).data();
+}
+
+void KPluginManager::clearPluginInstanceObjects()
+{
+    m_instanceObjects.clear();
+}
+
 QString KPluginManager::pluginPath(const QString& name, int flag) const
 {
     Q_UNUSED(flag)

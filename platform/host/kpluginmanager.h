@@ -25,6 +25,11 @@ public:
     // Null for a name that is not registered.
     KPlugin* getPlugin(const QString& name) const;
     QStringList pluginNames() const;
+    // The object a loaded plug-in offers to others, by plug-in name (guarded:
+    // an object that is gone is forgotten). Null when none was set.
+    void setPluginInstanceObject(const QString& name, QObject* object);
+    QObject* getPluginInstanceObject(const QString& name) const;
+    void clearPluginInstanceObjects();
     // `flag` 1: the installation folder. A test may set another answer.
     QString pluginPath(const QString& name, int flag) const;
 
@@ -32,4 +37,5 @@ private:
     explicit KPluginManager(QObject* parent);
 
     QHash<QString, QPointer<KPlugin>> m_plugins;
+    QHash<QString, QPointer<QObject>> m_instanceObjects;
 };

@@ -4,6 +4,9 @@
 #include "host/kdomainmgr.h"
 #include "testing/testvalue.h"
 
+#include <QPointer>
+#include <QWidget>
+
 namespace platform {
 namespace testing {
 
@@ -20,6 +23,9 @@ struct ServiceControls
     TestValue<bool> iconLoader{true};
     TestValue<bool> commandInterface{true};
     TestValue<QList<CommandCall>> commands;
+    TestValue<bool> appMgr{true};
+    TestValue<QList<QPair<QString, QString>>> iconUrls;
+    TestValue<QPointer<QWidget>> mainWindow;
 };
 
 ServiceControls& services()
@@ -83,8 +89,41 @@ void recordCommand(const CommandCall& call)
     services().commands.update([&](QList<CommandCall>& calls) { calls.append(call); });
 }
 
+void setAppMgrAvailable(bool available)
+{
+    services().appMgr.set(available);
+}
+
+bool appMgrAvailable()
+{
+    return services().appMgr.get();
+}
+
+QList<QPair<QString, QString>> recordedIconUrls()
+{
+    return services().iconUrls.get();
+}
+
+void recordIconUrl(const QString& key, const QString& url)
+{
+    services().iconUrls.update([&](QList<QPair<QString, QString>>& urls) { urls.append({key, url}); });
+}
+
+void setMainWindow(QWidget* window)
+{
+    services().mainWindow.set(QPointer<QWidget>(window));
+}
+
+QWidget* mainWindow()
+{
+    return services().mainWindow.get().data();
+}
+
 void resetHostControls()
 {
+    services().appMgr.reset();
+    services().iconUrls.reset();
+    services().mainWindow.reset();
     domainMgrControl().reset();
     services().iconLoader.reset();
     services().commandInterface.reset();

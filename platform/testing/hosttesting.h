@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QString>
+
+class QWidget;
 
 namespace platform {
 namespace testing {
@@ -29,6 +32,17 @@ struct CommandCall
 // Every call of the process since the last reset, oldest first.
 QList<CommandCall> recordedCommands();
 void recordCommand(const CommandCall& call);
+
+// Makes KCoreApplication::getAppMgr answer null.
+void setAppMgrAvailable(bool available);
+bool appMgrAvailable();
+// Every KAppMgr::addIconUrl call (key, address), oldest first.
+QList<QPair<QString, QString>> recordedIconUrls();
+void recordIconUrl(const QString& key, const QString& url);
+
+// What KCoreApplication::mainWindow answers (guarded; null by default).
+void setMainWindow(QWidget* window);
+QWidget* mainWindow();
 
 // Back to the defaults above (the addresses belong to the domain manager object itself).
 void resetHostControls();

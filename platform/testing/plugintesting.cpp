@@ -78,6 +78,7 @@ void resetPluginControls()
     if (KPluginManager* manager = KPluginManager::getInstance()) {
         for (const QString& name : manager->pluginNames())
             manager->unregisterPlugin(name);
+        manager->clearPluginInstanceObjects();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "testing/clocktesting.h"
 #include "testing/cloudsvrtesting.h"
 #include "testing/deviceinfotesting.h"
+#include "testing/dialogtesting.h"
 #include "testing/editiontesting.h"
 #include "testing/eventcapturestore.h"
 #include "testing/facadetesting.h"
@@ -21,6 +22,7 @@
 #include "testing/strategytesting.h"
 #include "testing/threadtimingtesting.h"
 #include "testing/timingtesting.h"
+#include "testing/webdialogtesting.h"
 #include "testing/widgettesting.h"
 #include "testing/wintesting.h"
 
@@ -50,6 +52,8 @@ void resetAll()
     resetJsCore();
     resetOle();
     resetFacadeControls();
+    resetDialogControls();
+    resetWebDialogControls();
     LogCaptureStore::instance().clear();
     EventCaptureStore::instance().clear();
     EventCaptureStore::instance().setDataCollectionAvailable(true);

@@ -1,14 +1,18 @@
 #include "vmolite/klitecontentdlg.h"
 
+#include "testing/dialogtesting.h"
 #include "vmolite/kdrawhelper.h"
 #include "vmolite/klitebutton.h"
 #include "vmolite/klitelabel.h"
 #include "vmolite/klitestyle.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,6 +78,8 @@ public:
     QSize titleHitTestSize;
     bool dragging = false;
     QPoint dragOffset;
+    int defaultButton = -1;
+    int doneButton = -1;
 };
 
 KLiteContentDlg::KLiteContentDlg(int iconType, QWidget* parent)
@@ -127,9 +133,18 @@ KLiteContentDlg::KLiteContentDlg(int iconType, QWidget* parent)
     d->main->addLayout(d->bottomRow);
     setMinimumWidth(KLiteStyle::dpiScaled(kMinimumWidth));
 
-    connect(d->buttons[ButtonLeft], &QAbstractButton::clicked, this, [this] { onLeftButtonClicked(); });
-    connect(d->buttons[ButtonMiddle], &QAbstractButton::clicked, this, [this] { onMiddleButtonClicked(); });
-    connect(d->buttons[ButtonRight], &QAbstractButton::clicked, this, [this] { onRightButtonClicked(); });
+    connect(d->buttons[ButtonLeft], &QAbstractButton::clicked, this, [this] {
+        d->doneButton = ButtonLeft;
+        onLeftButtonClicked();
+    });
+    connect(d->buttons[ButtonMiddle], &QAbstractButton::clicked, this, [this] {
+        d->doneButton = ButtonMiddle;
+        onMiddleButtonClicked();
+    });
+    connect(d->buttons[ButtonRight], &QAbstractButton::clicked, this, [this] {
+        d->doneButton = ButtonRight;
+        onRightButtonClicked();
+    });
     connect(d->closeButton, &QAbstractButton::clicked, this, [this] { onCloseButtonClicked(); });
 }
 
@@ -264,6 +279,102 @@ QSize KLiteContentDlg::titleHitTestSize() const
 QVBoxLayout* KLiteContentDlg::mainLayout() const
 {
     return d->main;
+}
+
+void KLiteContentDlg::setTextFormat(Qt::TextFormat format)
+{
+    d->titleLabel->setTextFormat(format);
+    d->contentLabel->setTextFormat(format);
+}
+
+Qt::TextFormat KLiteContentDlg::textFormat() const
+{
+    return d->contentLabel->textFormat();
+}
+
+void KLiteContentDlg::setDefaultButton(int index)
+{
+    d->defaultButton = getDlgButton(index) ? index : -1;
+}
+
+int KLiteContentDlg::defaultButton() const
+{
+    return d->defaultButton;
+}
+
+int KLiteContentDlg::gainDoneBtnType() const
+{
+    return d->doneButton;
+}
+
+namespace {
+
+platform::testing::ModalDialogRun describe(const KLiteContentDlg* dialog)
+{
+    platform::testing::ModalDialogRun run;
+    run.iconType = dialog->iconType();
+    run.hasParent = dialog->parentWidget() != nullptr;
+    run.title = dialog->mainTitle();
+    run.content = dialog->content();
+    run.themeClass = dialog->themeClass();
+    for (int i = 0; i < kButtonCount; ++i) {
+        KLiteButton* button = dialog->getDlgButton(i);
+        run.buttonTexts.append(button->isHidden() ? QString() : button->text());
+    }
+    run.defaultButton = dialog->defaultButton();
+    run.closeButtonVisible = dialog->isCloseButtonVisible();
+    run.titleHitTest = dialog->titleHitTest();
+    run.titleHitTestSize = dialog->titleHitTestSize();
+    run.deleteOnClose = dialog->testAttribute(Qt::WA_DeleteOnClose);
+    run.hasTitleIcon = !dialog->titleIcon().isNull();
+    return run;
+}
+
+// Plays the user on a driven dialog: the hook sees it, then the press closes it.
+void drive(QPointer<KLiteContentDlg> dialog)
+{
+    if (!dialog)
+        return;
+    if (const platform::testing::ModalDialogHook hook = platform::testing::modalDialogHook())
+        hook(dialog);
+    if (!dialog || !dialog->isVisible())
+        return;
+    platform::testing::ModalDialogRun run = describe(dialog);
+    int press = platform::testing::takeDialogPress();
+    KLiteButton* button = dialog->getDlgButton(press);
+    if (!button || button->isHidden())
+        press = platform::testing::kDialogPressEsc;
+    run.press = press;
+    platform::testing::recordModalDialogRun(run);
+    if (press == platform::testing::kDialogPressEsc) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(dialog, &escape);
+    } else {
+        dialog->getDlgButton(press)->click();
+    }
+}
+
+} // namespace
+
+int KLiteContentDlg::exec()
+{
+    d->doneButton = -1;
+    if (platform::testing::modalDialogsDriven()) {
+        QPointer<KLiteContentDlg> self(this);
+        QTimer::singleShot(0, this, [self] { drive(self); });
+    }
+    return KLiteDialog::exec();
+}
+
+void KLiteContentDlg::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    KLiteButton* button = getDlgButton(d->defaultButton);
+    if (enter && event->modifiers() == Qt::NoModifier && button && !button->isHidden()) {
+        button->click();
+        return;
+    }
+    KLiteDialog::keyPressEvent(event);
 }
 
 void KLiteContentDlg::onLeftButtonClicked()

@@ -63,6 +63,22 @@ public:
 
     QVBoxLayout* mainLayout() const;
 
+    // How the title and the content read their texts; Qt::AutoText by default.
+    void setTextFormat(Qt::TextFormat format);
+    Qt::TextFormat textFormat() const;
+
+    // The button Enter presses; -1 (none) by default.
+    void setDefaultButton(int index);
+    int defaultButton() const;
+
+    // The button (0, 1 or 2) whose click closed the dialog; -1 when none did
+    // (the close button, Esc, or still open).
+    int gainDoneBtnType() const;
+
+    // Runs the dialog modally. While a test or the sample host drives dialogs
+    // (platform::testing::setModalDialogsDriven), a queued press closes it.
+    int exec() override;
+
 public Q_SLOTS:
     virtual void onLeftButtonClicked();
     virtual void onMiddleButtonClicked();
@@ -73,6 +89,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     class Private;
