@@ -3,7 +3,9 @@
 #include "core/ambrelmgr.h"
 #include "core/logline.h"
 #include "webbridge/kjobjnorvanehandler.h"
+#include "webbridge/kjsonvalue.h"
 #include "webbridge/kjspageargs.h"
+#include "webbridge/knorvaneinsufficientcallback.h"
 #include "webbridge/norvaneservicehelper.h"
 
 #include "ambrel/iknorvaneservice.h"
@@ -12,7 +14,10 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 namespace {
 
@@ -37,6 +42,14 @@ const QString kExtraParamsKey = QStringLiteral("extraParams");
 const QString kTokenKey = QStringLiteral("token");
 const QString kPlatformKey = QStringLiteral("platform");
 const QString kExtraJsonKey = QStringLiteral("extraJsonData");
+const QString kExtraDataKey = QStringLiteral("extraData");
+const QString kNoCacheKey = QStringLiteral("noCache");
+const QString kTimeoutKey = QStringLiteral("timeOut");
+const QString kFilterKey = QStringLiteral("filter");
+const QString kNeedRetryKey = QStringLiteral("needRetry");
+const QString kCallBackObjectKey = QStringLiteral("callBackObject");
+const QString kCallBackFuncKey = QStringLiteral("callBackFunc");
+const char kJsCallback[] = "jsCallback";
 
 HRESULT fail(KJSVariant* error, const QString& text)
 {
@@ -62,6 +75,13 @@ QString textArg(KJSVariant& arg)
     return text ? arg.text() : QString();
 }
 
+// The page's object as a JSON object, as a round trip through JSON text makes it.
+QJsonObject jsonObjectOf(const QVariantMap& map)
+{
+    const QByteArray text = QJsonDocument::fromVariant(map).toJson();
+    return QJsonDocument::fromJson(text).object();
+}
+
 } // namespace
 
 // The page methods, in registration order.
@@ -70,10 +90,10 @@ const KJObjNorVane::Method KJObjNorVane::s_methods[] = {
     {u"showCollect", &KJObjNorVane::showCollect},
     {u"clickCollect", &KJObjNorVane::clickCollect},
     {u"getNorVaneConfigAsync", &KJObjNorVane::getNorVaneConfigAsync},
-    {u"openNorVaneInfoDialog", &KJObjNorVane::notAvailable},
-    {u"createNorVaneInfoDialog", &KJObjNorVane::notAvailable},
-    {u"getInsufficientNorVaneConfig", &KJObjNorVane::notAvailable},
-    {u"checkAIPrivilegeForbid", &KJObjNorVane::notAvailable},
+    {u"openNorVaneInfoDialog", &KJObjNorVane::openNorVaneInfoDialog},
+    {u"createNorVaneInfoDialog", &KJObjNorVane::createNorVaneInfoDialog},
+    {u"getInsufficientNorVaneConfig", &KJObjNorVane::getInsufficientNorVaneConfig},
+    {u"checkAIPrivilegeForbid", &KJObjNorVane::checkAIPrivilegeForbid},
     {u"reportTaskCenterInfo", &KJObjNorVane::reportTaskCenterInfo},
 };
 
@@ -129,12 +149,99 @@ void KJObjNorVane::resetForTests()
     object.setContext(nullptr);
 }
 
-HRESULT KJObjNorVane::notAvailable(IJSExtentionObject* object, const JsCallerContext* context, JsArgs* args,
-                                   VARIANT* result, KJSVariant* error)
+HRESULT KJObjNorVane::openNorVaneInfoDialog(IJSExtentionObject* object, const JsCallerContext*, JsArgs* args,
+                                            VARIANT*, KJSVariant* error)
 {
-    if (error)
-        error->setString(QStringLiteral("not available"));
-    return E_FAIL;
+    if (!object)
+        return E_FAIL;
+    QVariantMap params;
+    if (argCount(args) < 1 || !KJSPageArgs::readObject(args->items[0], &params))
+        return fail(error, kEmptyJson);
+    const QJsonObject configuration = jsonObjectOf(params);
+    const QVariantMap extra = configuration.value(kExtraDataKey).toObject().toVariantMap();
+    QMetaObject::invokeMethod(KJObjNorVaneHandler::instance(), "afterClickNorVaneInfoDialog",
+                              Qt::QueuedConnection, Q_ARG(QJsonObject, configuration),
+                              Q_ARG(const QVariantMap&, extra));
+    return S_OK;
+}
+
+HRESULT KJObjNorVane::createNorVaneInfoDialog(IJSExtentionObject* object, const JsCallerContext*,
+                                              JsArgs* args, VARIANT*, KJSVariant* error)
+{
+    if (!object)
+        return E_FAIL;
+    QVariantMap params;
+    if (argCount(args) < 1 || !KJSPageArgs::readObject(args->items[0], &params))
+        return fail(error, kEmptyJson);
+    QMetaObject::invokeMethod(KJObjNorVaneHandler::instance(), "createNorVaneInfoDialog",
+                              Qt::QueuedConnection, Q_ARG(QJsonObject, jsonObjectOf(params)));
+    return S_OK;
+}
+
+HRESULT KJObjNorVane::getInsufficientNorVaneConfig(IJSExtentionObject* object, const JsCallerContext* context,
+                                                   JsArgs* args, VARIANT*, KJSVariant* error)
+{
+    if (!object)
+        return E_FAIL;
+    writeEntry("KJObjNorVane::getInsufficientNorVaneConfig");
+    if (argCount(args) < 1)
+        return fail(error, kInvalidParams);
+    QVariantMap params;
+    if (!KJSPageArgs::readObject(args->items[0], &params))
+        return fail(error, kEmptyJson);
+    const QString code = KJSPageArgs::string(params, kCodeKey);
+    const QString source = KJSPageArgs::string(params, kSourceKey);
+    const bool noCache = KJSPageArgs::boolean(params, kNoCacheKey, false);
+    int timeout = 0;
+    KJSPageArgs::wholeNumber(params, kTimeoutKey, &timeout);
+    const QVariantMap filter = KJSPageArgs::object(params, kFilterKey);
+    QVariantMap extra = KJSPageArgs::object(params, kExtraDataKey);
+    const bool needRetry = KJSPageArgs::boolean(params, kNeedRetryKey, true);
+    // Only the module places a callback: a page's own entries would name any object and slot.
+    extra.remove(kCallBackObjectKey);
+    extra.remove(kCallBackFuncKey);
+    QPointer<KNorvaneInsufficientCallback> callback;
+    if (argCount(args) >= 2) {
+        callback = new KNorvaneInsufficientCallback(context ? *context : kNoParticularCaller, args->items[1]);
+        extra.insert(kCallBackObjectKey, QVariant::fromValue(callback.data()));
+        extra.insert(kCallBackFuncKey, QLatin1String(kJsCallback));
+    }
+    const bool accepted = KJObjNorVaneHandler::instance()->getInsufficientNorVaneConfig(
+        code, source, extra, noCache, timeout, filter, needRetry);
+    // A refused request still answers the page once, on a later turn.
+    if (!accepted && callback)
+        QMetaObject::invokeMethod(callback.data(), "refuse", Qt::QueuedConnection);
+    return S_OK;
+}
+
+HRESULT KJObjNorVane::checkAIPrivilegeForbid(IJSExtentionObject* object, const JsCallerContext*, JsArgs* args,
+                                             VARIANT*, KJSVariant* error)
+{
+    if (!object)
+        return E_FAIL;
+    writeEntry("KJObjNorVane::checkAIPrivilegeForbid");
+    if (argCount(args) != 2)
+        return fail(error, kInvalidParams);
+    QVariantMap params;
+    if (!KJSPageArgs::readObject(args->items[0], &params))
+        return fail(error, kEmptyJson);
+    win::ComPtr<IJSFunction> function = KJSPageArgs::function(args->items[1]);
+    if (!function)
+        return fail(error, kNoCallback);
+    auto held = std::make_shared<win::ComPtr<IJSFunction>>(std::move(function));
+    KJObjNorVaneHandler::instance()->checkAIPrivilegeForbid(params, [held](bool bContinue) {
+        const win::ComPtr<IJSFunction> page = std::move(*held);
+        if (!page)
+            return;
+        win::ComPtr<IJSONValue> answer;
+        if (FAILED(KJSONValue::create(answer.put())) || !answer)
+            return;
+        answer->setBool(QStringLiteral("continue"), bContinue);
+        KJSVariant argument;
+        argument.setUnknown(answer.get());
+        page->call(KJSVariantList{argument});
+    });
+    return S_OK;
 }
 
 HRESULT KJObjNorVane::get(IJSExtentionObject* object, const JsCallerContext*, JsArgs* args, VARIANT*,

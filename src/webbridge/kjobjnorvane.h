@@ -43,7 +43,14 @@ private:
                                          JsArgs* args, VARIANT* result, KJSVariant* error);
     static HRESULT reportTaskCenterInfo(IJSExtentionObject* object, const JsCallerContext* context,
                                         JsArgs* args, VARIANT* result, KJSVariant* error);
-    // The methods that come with the dialogs.
-    static HRESULT notAvailable(IJSExtentionObject* object, const JsCallerContext* context, JsArgs* args,
-                                VARIANT* result, KJSVariant* error);
+    // The dialogs: information dialogs and jumps (queued to the JS handler),
+    // the reminder with its optional page function, and the AI-usage notice.
+    static HRESULT openNorVaneInfoDialog(IJSExtentionObject* object, const JsCallerContext* context,
+                                         JsArgs* args, VARIANT* result, KJSVariant* error);
+    static HRESULT createNorVaneInfoDialog(IJSExtentionObject* object, const JsCallerContext* context,
+                                           JsArgs* args, VARIANT* result, KJSVariant* error);
+    static HRESULT getInsufficientNorVaneConfig(IJSExtentionObject* object, const JsCallerContext* context,
+                                                JsArgs* args, VARIANT* result, KJSVariant* error);
+    static HRESULT checkAIPrivilegeForbid(IJSExtentionObject* object, const JsCallerContext* context,
+                                          JsArgs* args, VARIANT* result, KJSVariant* error);
 };

@@ -56,10 +56,12 @@ TEST_F(PrivilegeHandler, AnswerInsideTheCallDoesNotLeaveTheLoopWaiting)
     EXPECT_TRUE(handler()->checkAIPrivilegeForbid(QVariantMap()));
 }
 
-TEST_F(PrivilegeHandler, WithoutTheNoticeTheFunctionMayNotGoOn)
+TEST_F(PrivilegeHandler, WithoutAnOlderClientTheNoticeLetsTheFunctionGoOnAfterOneTurn)
 {
-    EXPECT_FALSE(handler()->checkAIPrivilegeForbid(QVariantMap()));
-    EXPECT_TRUE(logContains(QStringLiteral("AI-usage notice is not available")));
+    bool ranBefore = false;
+    QTimer::singleShot(0, [&ranBefore] { ranBefore = true; });
+    EXPECT_TRUE(handler()->checkAIPrivilegeForbid(QVariantMap()));
+    EXPECT_TRUE(ranBefore) << "the answer comes on a later turn";
 }
 
 TEST_F(PrivilegeHandler, QuitDuringTheWaitAnswersFalse)

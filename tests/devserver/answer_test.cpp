@@ -194,6 +194,11 @@ TEST_F(DevServerAnswer, BundledFixturesAreConfigurations)
         const QJsonObject entry = v.toObject();
         EXPECT_FALSE(entry.value(QStringLiteral("mk_key")).toString().isEmpty());
         const QJsonObject element = entry["config"]["material"][0]["element"].toObject();
+        // A notice's element is the notice itself, typed by number.
+        if (element.value(QStringLiteral("type")).isDouble()) {
+            EXPECT_FALSE(element.value(QStringLiteral("title")).toString().isEmpty());
+            continue;
+        }
         const QString type = element.value(QStringLiteral("type")).toString();
         EXPECT_TRUE(element.value(type).isObject()) << type.toStdString();
         EXPECT_FALSE(element.value(QStringLiteral("rec_id")).toString().isEmpty());

@@ -14,6 +14,7 @@
 #include "webbridge/kjobjnorvane.h"
 #include "webbridge/kjobjnorvanehandler.h"
 #include "webbridge/kjsonvalue.h"
+#include "webbridge/knorvaneinsufficientcallback.h"
 #include "webbridge/norvaneconfigcompletion.h"
 #include "webbridge/norvaneservicehelper.h"
 
@@ -23,12 +24,15 @@
 #include "host/kjspageobject.h"
 #include "knorvanedevfixtures.h"
 #include "knorvanedevserver.h"
+#include "testing/dialogtesting.h"
 #include "testing/editiontesting.h"
 #include "testing/facadetesting.h"
 #include "testing/hosttesting.h"
 #include "testing/jscoretesting.h"
 #include "testing/plugintesting.h"
+#include "testing/webdialogtesting.h"
 #include "vmolite/ijsextentionobject.h"
+#include "vmolite/kxcommonwebwidget.h"
 #include "win/comptr.h"
 
 #include <QJsonArray>
@@ -120,6 +124,7 @@ protected:
         pt::setDomainUrl(QStringLiteral("norvane"), server.url().toString());
         pt::setDomainUrl(QStringLiteral("personalact"), server.url().toString());
         pt::setNorvaneServiceOverride(&service);
+        pt::setModalDialogsDriven(true);
         driver = std::make_unique<KJsPageDriver>(core.get(), 1);
         driver->setFunctionSink([this](const QString& name, const QJsonArray& values) {
             calls.append(name + QLatin1Char(' ') + compact(values));
@@ -134,7 +139,11 @@ protected:
         pt::setJsCore(nullptr);
         KJObjNorVane::resetForTests();
         core.reset();
+        for (const auto& record : pt::webWidgets())
+            delete record.widget.data();
+        drainPostedEvents();
         EXPECT_EQ(NorvaneServiceHelper::liveCount(), 0);
+        EXPECT_EQ(KNorvaneInsufficientCallback::liveCount(), 0);
         EXPECT_EQ(KJSONValue::liveCount(), m_jsonValues);
         EXPECT_EQ(pt::liveJsPageObjects(), m_objects);
         EXPECT_EQ(pt::liveJsPageFunctions(), m_functions);
@@ -242,6 +251,17 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"async_no_function", "getNorVaneConfigAsync", R"([{"adCode": "a"}, 3])", "no callback"},
         Refusal{"async_only_comma", "getNorVaneConfigAsync", R"([{"adCode": ","}, {"$fn": "f"}])",
                 "no adCode"},
+        Refusal{"open_none", "openNorVaneInfoDialog", "[]", "empty Json"},
+        Refusal{"open_text", "openNorVaneInfoDialog", R"(["innerurl"])", "empty Json"},
+        Refusal{"create_none", "createNorVaneInfoDialog", "[]", "empty Json"},
+        Refusal{"create_too_deep", "createNorVaneInfoDialog", kDeepReport.c_str(), "empty Json"},
+        Refusal{"insufficient_none", "getInsufficientNorVaneConfig", "[]", "invalid params"},
+        Refusal{"insufficient_no_object", "getInsufficientNorVaneConfig", R"([3, {"$fn": "f"}])",
+                "empty Json"},
+        Refusal{"ai_one", "checkAIPrivilegeForbid", R"([{}])", "invalid params"},
+        Refusal{"ai_three", "checkAIPrivilegeForbid", R"([{}, {"$fn": "f"}, 1])", "invalid params"},
+        Refusal{"ai_no_object", "checkAIPrivilegeForbid", R"(["x", {"$fn": "f"}])", "empty Json"},
+        Refusal{"ai_no_function", "checkAIPrivilegeForbid", R"([{}, {"from": "x"}])", "no callback"},
         Refusal{"report_none", "reportTaskCenterInfo", "[]", "invalid params"},
         Refusal{"report_no_object", "reportTaskCenterInfo", R"(["t"])", "empty Json"},
         Refusal{"report_too_deep", "reportTaskCenterInfo", kDeepReport.c_str(), "empty Json"},
@@ -549,6 +569,96 @@ TEST_F(JsMethods, TaskCenterReportRefusedFails)
         call(QStringLiteral("reportTaskCenterInfo"), args(R"([{"token": "tk", "platform": "pc"}])"));
     EXPECT_EQ(answer.hr, E_FAIL);
     EXPECT_EQ(answer.error, QStringLiteral("report fail"));
+}
+
+// ---- the dialog methods ----
+
+TEST_F(JsMethods, InformationDialogAndJumpRunOnALaterTurn)
+{
+    ASSERT_EQ(
+        call(QStringLiteral("openNorVaneInfoDialog"),
+             args(R"([{"jump_type": "innerurl", "innerurl": {"link": "https://e.test/p", "width": 320}}])"))
+            .hr,
+        S_OK);
+    ASSERT_EQ(call(QStringLiteral("createNorVaneInfoDialog"),
+                   args(R"([{"title": "From the page", "extraData": {"csource": "page"}}])"))
+                  .hr,
+              S_OK);
+    EXPECT_TRUE(pt::webWidgets().isEmpty()) << "queued, never inside the call";
+    EXPECT_TRUE(pt::modalDialogRuns().isEmpty());
+    EventCapture events;
+    drainPostedEvents();
+    ASSERT_EQ(pt::webWidgets().size(), 1);
+    EXPECT_EQ(pt::webWidgets()[0].width, 320);
+    ASSERT_EQ(pt::modalDialogRuns().size(), 1);
+    EXPECT_EQ(pt::modalDialogRuns()[0].title, QStringLiteral("From the page"));
+    ASSERT_EQ(events.named("ai_remind").size(), 1);
+    EXPECT_EQ(fieldValue(events.named("ai_remind").first(), "csource"), QStringLiteral("page"));
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(JsMethods, ReminderAnswersThePageFunctionThroughTheCoreOnce)
+{
+    pt::queueDialogPress(pt::kDialogPressEsc);
+    ASSERT_EQ(call(QStringLiteral("getInsufficientNorVaneConfig"),
+                   args(R"([{"adCode": "AMBRNONE01", "needRetry": false,
+                             "extraData": {"callBackObject": "x", "callBackFunc": "destroy"}}, {"$fn": "f"}])"))
+                  .hr,
+              S_OK);
+    EXPECT_EQ(KNorvaneInsufficientCallback::liveCount(), 1);
+    ASSERT_TRUE(waitForCalls(1));
+    drainPostedEvents();
+    EXPECT_EQ(calls, QStringList({QStringLiteral(R"(f [{"code":true,"errormsg":"","result":0}])")}));
+    EXPECT_EQ(pt::modalDialogRuns().size(), 1);
+    EXPECT_TRUE(logContains(QStringLiteral("KJObjNorVane::getInsufficientNorVaneConfig")));
+    ASSERT_FALSE(server.requests().isEmpty());
+    const QJsonObject body = QJsonDocument::fromJson(server.requests().first().body).object();
+    EXPECT_FALSE(body.contains(QStringLiteral("callBackObject")));
+    EXPECT_FALSE(body.contains(QStringLiteral("callBackFunc")));
+}
+
+TEST_F(JsMethods, ReminderWithoutAFunctionShowsAndCallsNothing)
+{
+    ASSERT_EQ(call(QStringLiteral("getInsufficientNorVaneConfig"), args(R"([{"adCode": "AMBRNONE01"}])")).hr,
+              S_OK);
+    EXPECT_EQ(KNorvaneInsufficientCallback::liveCount(), 0);
+    ASSERT_TRUE(waitUntil([] { return !pt::modalDialogRuns().isEmpty(); }, 15000));
+    drainPostedEvents();
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(JsMethods, RefusedReminderStillAnswersThePageOnceOnALaterTurn)
+{
+    pt::setEditionValue(QStringLiteral("CommercialCategory"), QStringLiteral("isQzVersion"), true);
+    ASSERT_EQ(call(QStringLiteral("getInsufficientNorVaneConfig"),
+                   args(R"([{"adCode": "AMBRDLG001"}, {"$fn": "f"}])"))
+                  .hr,
+              S_OK);
+    EXPECT_TRUE(calls.isEmpty());
+    drainPostedEvents();
+    EXPECT_EQ(calls,
+              QStringList({QStringLiteral(R"(f [{"code":false,"errormsg":"request refused","result":0}])")}));
+    EXPECT_TRUE(pt::modalDialogRuns().isEmpty());
+}
+
+TEST_F(JsMethods, AINoticeAnswersThePageWithContinue)
+{
+    // The bundled notice stops the function; Esc closes it.
+    ASSERT_EQ(
+        call(QStringLiteral("checkAIPrivilegeForbid"), args(R"([{"needRetry": false}, {"$fn": "f"}])")).hr,
+        S_OK);
+    ASSERT_TRUE(waitForCalls(1));
+    drainPostedEvents();
+    EXPECT_EQ(calls, QStringList({QStringLiteral(R"(f [{"continue":false}])")}));
+    EXPECT_EQ(pt::modalDialogRuns().size(), 1);
+    EXPECT_TRUE(logContains(QStringLiteral("KJObjNorVane::checkAIPrivilegeForbid")));
+
+    calls.clear();
+    pt::setEditionValue(QStringLiteral("CommercialCategory"), QStringLiteral("isQzVersion"), true);
+    ASSERT_EQ(call(QStringLiteral("checkAIPrivilegeForbid"), args(R"([{}, {"$fn": "g"}])")).hr, S_OK);
+    EXPECT_TRUE(calls.isEmpty()) << "never inside the call";
+    drainPostedEvents();
+    EXPECT_EQ(calls, QStringList({QStringLiteral(R"(g [{"continue":true}])")}));
 }
 
 } // namespace

@@ -220,10 +220,10 @@ TEST_F(JsFrame, InitializeRegistersThirteenMembersOnceAndBindsTheSameClassForEve
         }
     }
 
-    // The dialog methods are declared; what they do comes later.
-    const KJsPageDriver::Answer answer = page(1).call(QStringLiteral("openNorVaneInfoDialog"), args("[{}]"));
+    // The dialog methods answer through their own checks.
+    const KJsPageDriver::Answer answer = page(1).call(QStringLiteral("openNorVaneInfoDialog"), args("[]"));
     EXPECT_EQ(answer.hr, E_FAIL);
-    EXPECT_EQ(answer.error, QStringLiteral("not available"));
+    EXPECT_EQ(answer.error, QStringLiteral("empty Json"));
 }
 
 // Leaves one member out of what the page may call, and notes what it was asked.

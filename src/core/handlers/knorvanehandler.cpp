@@ -3,13 +3,15 @@
 #include "core/ambrelmgr.h"
 #include "core/logline.h"
 #include "opsconfig/norvaneservice/knorvaneserviceimp.h"
+#include "webbridge/kjobjnorvanehandler.h"
 
 #include "vmolite/kxloggerlite.h"
+
+#include <QMetaObject>
 
 namespace {
 
 const char kExtraDataKey[] = "extraData";
-const char kReminderDialogsMissing[] = "reminder dialogs are not available";
 
 } // namespace
 
@@ -24,26 +26,26 @@ bool KNorvaneHandler::getNorVaneConfigAsyncV2(const NorVaneRequestInfo& request)
     return AmbrelMgr::instance()->getNorVaneConfigAsync(request);
 }
 
-// The reminder and information dialogs belong to the web bridge's handler;
-// until it is there these calls show nothing.
-void KNorvaneHandler::getInsufficientNorVaneConfig(const QString& code, const QString& /*source*/,
-                                                   const QVariantMap& /*extra*/, bool /*noCache*/,
-                                                   int /*timeout*/, const QVariantMap& /*filter*/,
-                                                   bool /*needRetry*/)
+void KNorvaneHandler::getInsufficientNorVaneConfig(const QString& code, const QString& source,
+                                                   const QVariantMap& extra, bool noCache, int timeout,
+                                                   const QVariantMap& filter, bool needRetry)
 {
-    AMBREL_LOG(Warning, kReminderDialogsMissing).addPair("code", code);
+    KJObjNorVaneHandler::instance()->getInsufficientNorVaneConfig(code, source, extra, noCache, timeout,
+                                                                  filter, needRetry);
 }
 
-void KNorvaneHandler::createNorVaneInfoDialog(const QJsonObject& /*configuration*/)
+// Queued: the reminder runs modally, and the host's call must not wait inside it.
+void KNorvaneHandler::createNorVaneInfoDialog(const QJsonObject& configuration)
 {
-    AMBREL_LOG(Warning, kReminderDialogsMissing);
+    QMetaObject::invokeMethod(KJObjNorVaneHandler::instance(), "createNorVaneInfoDialog",
+                              Qt::QueuedConnection, Q_ARG(QJsonObject, configuration));
 }
 
 void KNorvaneHandler::afterClickNorVaneInfoDialog(const QJsonObject& buttonConfiguration)
 {
     const QVariantMap extra =
         buttonConfiguration.value(QLatin1String(kExtraDataKey)).toObject().toVariantMap();
-    AMBREL_LOG(Warning, kReminderDialogsMissing).addPair("extraData", QString::number(extra.size()));
+    KJObjNorVaneHandler::instance()->afterClickNorVaneInfoDialog(buttonConfiguration, extra);
 }
 
 void KNorvaneHandler::collectNorvaneShow(const QString& code, const QMap<QString, QString>& params,

@@ -1,6 +1,7 @@
 #include "core/handlers/kprivilegehandler.h"
 
 #include "core/logline.h"
+#include "webbridge/kjobjnorvanehandler.h"
 
 #include "vmolite/kxloggerlite.h"
 
@@ -18,12 +19,10 @@ KPrivilegeHandler::AIPrivilegeCheck& aiPrivilegeCheck()
     return check;
 }
 
-// Without the notice nothing can allow the function; answered as the notice
-// would, on a later turn.
-void unavailableCheck(const QVariantMap& /*params*/, std::function<void(bool)> answer)
+// The AI-usage notice of the JS handler.
+void noticeCheck(const QVariantMap& params, std::function<void(bool)> answer)
 {
-    AMBREL_LOG(Warning, "AI-usage notice is not available");
-    QTimer::singleShot(0, [answer]() { answer(false); });
+    KJObjNorVaneHandler::instance()->checkAIPrivilegeForbid(params, std::move(answer));
 }
 
 } // namespace
@@ -60,7 +59,7 @@ bool KPrivilegeHandler::checkAIPrivilegeForbid(const QVariantMap& params)
     if (check)
         check(params, answerFunction);
     else
-        unavailableCheck(params, answerFunction);
+        noticeCheck(params, answerFunction);
     // An answer inside the call would leave the loop waiting for nothing.
     if (loop && !answer->given)
         loop->exec();

@@ -21,6 +21,6 @@ public:
 
     bool checkAIPrivilegeForbid(const QVariantMap& params) override;
 
-    // Where the check goes; until the notice is set, every check answers false on the next turn.
+    // Where the check goes instead of the AI-usage notice (tests); an empty check restores the notice.
     static void setAIPrivilegeCheck(AIPrivilegeCheck check);
 };

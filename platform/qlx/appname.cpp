@@ -1,0 +1,12 @@
+#include "qlx/appname.h"
+
+#include <QCoreApplication>
+
+namespace qlx {
+
+QString appName()
+{
+    return QCoreApplication::applicationName();
+}
+
+} // namespace qlx
