@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Screenshots of the operation dialogs for a person to look at: each window style and the reasons
-# questionnaire, drawn by the sample host in a virtual X server (Xvfb; offscreen when there is none)
+# questionnaire, both reminders, the web dialog a reminder's button opens and the AI-usage notice, drawn by the sample host in a virtual X server (Xvfb; offscreen when there is none)
 # against the local configuration server. Not part of the test run.
 #   scripts/screenshots.sh [OUT_DIR]   (default: build/screenshots)
 # Xvfb comes with `scripts/setup-deps.sh --screenshots`.
@@ -83,4 +83,30 @@ for shot in "${shots[@]}"; do
         status=1
     fi
 done
+# Both reminders (the default one for an empty answer, a configured one) and the web dialog the
+# configured one's button opens, played as a page.
+"$build/bin/ambrel-host" --home "$work/home" js "$root/scripts/screenshots/reminders.json" --server "$url" \
+    --screenshots "$work/js" >/dev/null 2>"$work/js.err" || true
+for pair in "dialog-1 reminder-default" "dialog-2 reminder-configured" "webdialog-1 reminder-webdialog"; do
+    read -r from to <<<"$pair"
+    if [ -s "$work/js/$from.png" ]; then
+        cp "$work/js/$from.png" "$out/$to.png"
+        echo "$out/$to.png"
+    else
+        echo "screenshots: no picture of $to" >&2
+        cat "$work/js.err" >&2
+        status=1
+    fi
+done
+# The bundled AI-usage notice with its three buttons.
+rm -f "$out/notice-three-buttons.png"
+"$build/bin/ambrel-host" --home "$work/home" ai-check --screenshot "$out/notice-three-buttons.png" \
+    >/dev/null 2>"$work/notice.err" || true
+if [ -s "$out/notice-three-buttons.png" ]; then
+    echo "$out/notice-three-buttons.png"
+else
+    echo "screenshots: no picture of the notice" >&2
+    cat "$work/notice.err" >&2
+    status=1
+fi
 exit $status

@@ -131,4 +131,38 @@ TEST_F(SampleHostJs, AMalformedScriptExitsWithTwoAndPlaysNothing)
     }
 }
 
+TEST_F(SampleHostJs, DialogsAreClosedInTurnAndTheLastWebDialogsPageIsCalled)
+{
+    const QByteArray script = R"({"dialogs": [{"press": 0}],
+        "calls": [
+          {"method": "createNorVaneInfoDialog", "args": [{"title": "More AI", "desc": "d", "button_config": {
+             "button_text": "Open", "jump_type": "innerurl",
+             "innerurl": {"link": "https://pages.example.test/ai", "width": "480", "height": 9000}}}]},
+          {"web": "querySupportInterface"},
+          {"web": "notifyAiTipsResult", "args": {"result": true}},
+          {"method": "checkAIPrivilegeForbid", "args": [{}, {"$fn": "onCheck"}]}
+        ]})";
+    QStringList lines;
+    ASSERT_EQ(play(script, {}, &lines), 0) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines, (QStringList{
+                         R"({"call": 0, "method": "createNorVaneInfoDialog", "hr": "0x00000000"})",
+                         R"({"webdialog": "https://pages.example.test/ai", "width": 480, "height": 0})",
+                         R"({"web": "querySupportInterface", "reply": {"result": ["notifyAiTipsResult"]}})",
+                         R"({"web": "notifyAiTipsResult", "reply": {"result": true}})",
+                         R"({"assistant": "notifyAiTipsResult", "result": true})",
+                         R"({"call": 3, "method": "checkAIPrivilegeForbid", "hr": "0x00000000"})",
+                         R"({"function": "onCheck", "args": [{"continue": false}]})",
+                         R"({"unanswered": [], "twice": []})",
+                     }));
+}
+
+TEST_F(SampleHostJs, AWebCallWithoutAWebDialogSaysSoAndABadPressIsRefused)
+{
+    QStringList lines;
+    ASSERT_EQ(play(R"({"calls": [{"web": "querySupportInterface"}]})", {}, &lines), 0);
+    EXPECT_EQ(lines.first(),
+              QStringLiteral(R"({"web": "querySupportInterface", "reply": null, "error": "no web dialog"})"));
+    EXPECT_EQ(play(R"({"dialogs": [{"press": 5}], "calls": []})", {}, &lines), 2);
+}
+
 } // namespace

@@ -11,6 +11,14 @@
 // most MS ms, 10000 by default), lets the requests in flight end, and prints
 //   {"unanswered": [names], "twice": [names]}
 // exiting 1 when either list is not empty.
+// Modal dialogs the page opens are closed in turn by the script's
+//   "dialogs": [{"press": 0 | 1 | 2 | "esc"}]
+// (Esc when none is left). Each web dialog opened prints
+// {"webdialog": url, "width": w, "height": h}; a call item {"web": m, "args": {}}
+// calls m of the last web dialog's page interface and prints {"web": m, "reply": {}}.
+// The assistant plug-in is a stand-in that prints {"assistant": slot, "result": b}.
+// --screenshots DIR saves each modal dialog (dialog-N.png) and each web dialog
+// (webdialog-N.png) as it shows.
 
 #include "hostcommand.h"
 #include "hostcontext.h"
@@ -20,15 +28,23 @@
 #include "host/kdomainmgr.h"
 #include "host/kjscore.h"
 #include "host/kjspagedriver.h"
+#include "host/kpluginmanager.h"
+#include "testing/dialogtesting.h"
+#include "testing/webdialogtesting.h"
 #include "vmolite/jscoretypes.h"
+#include "vmolite/klitecontentdlg.h"
+#include "vmolite/kxcommonjsapi.h"
+#include "vmolite/kxcommonwebwidget.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPixmap>
 #include <QTimer>
 
 #include <algorithm>
@@ -57,6 +73,10 @@ const QCommandLineOption
                   QStringLiteral("js: base URL of the Norvane services and the task centre (default: a local "
                                  "server on the bundled fixtures)."),
                   QStringLiteral("URL"));
+const QCommandLineOption kScreenshotsOption(QStringLiteral("screenshots"),
+                                            QStringLiteral("js: save each modal dialog and web dialog "
+                                                           "the page opens as a PNG in DIR."),
+                                            QStringLiteral("DIR"));
 const QCommandLineOption
     kWaitOption(QStringLiteral("wait"),
                 QStringLiteral("js: wait at most MS ms for page functions (default 10000)."),
@@ -68,6 +88,25 @@ struct Call
     QString method;
     QJsonArray args;
     bool await = false; // waits for the page functions handed so far
+    QString web;        // a call into the last web dialog's page
+    QJsonObject webArgs;
+};
+
+// The assistant plug-in as the web dialog's page reaches it.
+class AssistantStandIn : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AssistantStandIn(std::function<void(bool)> print)
+        : m_print(std::move(print))
+    {}
+
+public Q_SLOTS:
+    void notifyAiTipsResult(bool result) { m_print(result); }
+
+private:
+    std::function<void(bool)> m_print;
 };
 
 // The page functions named in a call's arguments, in order.
@@ -175,7 +214,7 @@ QString wide(const std::u16string& text)
     return QString::fromUtf16(text.data(), int(text.size()));
 }
 
-bool readScript(const QString& path, QList<Call>* calls, QString* problem)
+bool readScript(const QString& path, QList<Call>* calls, QList<int>* presses, QString* problem)
 {
     QFile file;
     const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
@@ -195,9 +234,39 @@ bool readScript(const QString& path, QList<Call>* calls, QString* problem)
         *problem = QStringLiteral("the script needs an object with a \"calls\" array");
         return false;
     }
+    const QJsonValue dialogs = document.object().value(QLatin1String("dialogs"));
+    if (!dialogs.isUndefined() && !dialogs.isArray()) {
+        *problem = QStringLiteral("\"dialogs\" is an array");
+        return false;
+    }
+    for (const QJsonValue& dialog : dialogs.toArray()) {
+        const QJsonValue press = dialog.toObject().value(QLatin1String("press"));
+        if (press.toString() == QLatin1String("esc")) {
+            presses->append(platform::testing::kDialogPressEsc);
+            continue;
+        }
+        const double number = press.toDouble(-1);
+        if (!press.isDouble() || (number != 0 && number != 1 && number != 2)) {
+            *problem = QStringLiteral("a dialog's \"press\" is 0, 1, 2 or \"esc\"");
+            return false;
+        }
+        presses->append(int(number));
+    }
     const QJsonArray items = list.toArray();
     for (int i = 0; i < items.size(); ++i) {
         const QJsonObject item = items.at(i).toObject();
+        if (items.at(i).isObject() && item.value(QLatin1String("web")).isString()) {
+            const QJsonValue args = item.value(QLatin1String("args"));
+            if (!args.isUndefined() && !args.isObject()) {
+                *problem = QStringLiteral("call %1: a web call's \"args\" is an object").arg(i);
+                return false;
+            }
+            Call call;
+            call.web = item.value(QLatin1String("web")).toString();
+            call.webArgs = args.toObject();
+            calls->append(call);
+            continue;
+        }
         if (items.at(i).isObject() && item.value(QLatin1String("await")).toBool() &&
             !item.contains(QLatin1String("method"))) {
             Call call;
@@ -263,8 +332,9 @@ int runJs(HostContext& context)
         }
     }
     QList<Call> calls;
+    QList<int> presses;
     QString problem;
-    if (!readScript(context.arguments.first(), &calls, &problem)) {
+    if (!readScript(context.arguments.first(), &calls, &presses, &problem)) {
         context.err() << "js: " << problem << Qt::endl;
         return kMalformed;
     }
@@ -285,6 +355,64 @@ int runJs(HostContext& context)
         context.err() << "js: the extension object did not register: " << hresultText(loaded) << Qt::endl;
         return 1;
     }
+
+    // The page's modal dialogs never wait for a user.
+    platform::testing::setModalDialogsDriven(true);
+    const QString shots = context.parser.value(kScreenshotsOption);
+    int dialogShots = 0;
+    auto save = [&context, shots](QWidget* widget, const QString& name) {
+        if (shots.isEmpty() || !widget)
+            return;
+        QDir().mkpath(shots);
+        const QString file = QDir(shots).filePath(name);
+        if (!widget->grab().save(file))
+            context.err() << "js: cannot save " << file << Qt::endl;
+    };
+    if (!shots.isEmpty()) {
+        platform::testing::setModalDialogHook([&save, &dialogShots](KLiteContentDlg* dialog) {
+            save(dialog, QStringLiteral("dialog-%1.png").arg(++dialogShots));
+        });
+    }
+    for (int press : presses)
+        platform::testing::queueDialogPress(press);
+    AssistantStandIn assistant([&context](bool result) {
+        context.out() << line({{QStringLiteral("assistant"), QStringLiteral("notifyAiTipsResult")},
+                               {QStringLiteral("result"), result}})
+                      << Qt::endl;
+    });
+    if (KPluginManager* plugins = KPluginManager::getInstance())
+        plugins->setPluginInstanceObject(QStringLiteral("wyvenor"), &assistant);
+    int webDialogsSeen = 0;
+    auto printWebDialogs = [&] {
+        const auto widgets = platform::testing::webWidgets();
+        for (; webDialogsSeen < widgets.size(); ++webDialogsSeen) {
+            const auto& record = widgets.at(webDialogsSeen);
+            save(record.widget.data(), QStringLiteral("webdialog-%1.png").arg(webDialogsSeen + 1));
+            context.out() << line({{QStringLiteral("webdialog"), record.url},
+                                   {QStringLiteral("width"), record.width},
+                                   {QStringLiteral("height"), record.height}})
+                          << Qt::endl;
+        }
+    };
+    auto callWeb = [&](const Call& call) {
+        QCoreApplication::processEvents();
+        printWebDialogs();
+        const auto widgets = platform::testing::webWidgets();
+        vmolite::KxCommonWebWidget* widget = widgets.isEmpty() ? nullptr : widgets.last().widget.data();
+        vmolite::KxCommonJsApi* api = widget ? widget->jsApi() : nullptr;
+        QJsonValue reply;
+        if (api) {
+            const QString text = api->callFromPage(
+                call.web, QString::fromUtf8(QJsonDocument(call.webArgs).toJson(QJsonDocument::Compact)));
+            reply = QJsonDocument::fromJson(text.toUtf8()).object();
+        }
+        QList<QPair<QString, QJsonValue>> fields = {{QStringLiteral("web"), call.web},
+                                                    {QStringLiteral("reply"), reply}};
+        if (!api)
+            fields.append({QStringLiteral("error"), QStringLiteral("no web dialog")});
+        context.out() << line(fields) << Qt::endl;
+        QCoreApplication::processEvents();
+    };
 
     AnswerBook book;
     std::map<int, std::unique_ptr<KJsPageDriver>> pages;
@@ -315,6 +443,11 @@ int runJs(HostContext& context)
         const Call& call = calls.at(i);
         if (call.await) {
             awaitAnswers();
+            printWebDialogs();
+            continue;
+        }
+        if (!call.web.isEmpty()) {
+            callWeb(call);
             continue;
         }
         const KJsPageDriver::Answer answer = pageFor(call.page).call(call.method, call.args);
@@ -348,6 +481,10 @@ int runJs(HostContext& context)
         clock, clock.elapsed() + std::max(waitMs, kQuietMs));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    printWebDialogs();
+    platform::testing::setModalDialogHook(nullptr);
+    for (const auto& record : platform::testing::webWidgets())
+        delete record.widget.data();
 
     const QJsonArray unanswered = book.unanswered();
     const QJsonArray twice = book.twice();
@@ -357,6 +494,8 @@ int runJs(HostContext& context)
 }
 
 const HostCommand jsCommand("js", "play web pages' calls of the JavaScript extension object",
-                            {kMembersOption, kServerOption, kWaitOption}, &runJs);
+                            {kMembersOption, kServerOption, kWaitOption, kScreenshotsOption}, &runJs);
 
 } // namespace
+
+#include "jscommand.moc"
