@@ -165,6 +165,7 @@ TEST_F(AINotice, StoppingNoticeFillsItsButtonsFromTheBackAndEscStops)
     EXPECT_EQ(runs[0].buttonTexts, (QStringList{"Close", "Learn more", QString()}));
     EXPECT_EQ(runs[0].defaultButton, 1);
     EXPECT_FALSE(runs[0].closeButtonVisible);
+    EXPECT_TRUE(runs[0].hasTitleIcon) << "the warning icon";
     EXPECT_EQ(runs[0].themeClass, QStringLiteral("KLiteContentDlgNorvane"));
     EXPECT_EQ(runs[0].titleHitTestSize, QSize(420, 50));
 
