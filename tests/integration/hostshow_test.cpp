@@ -76,6 +76,35 @@ TEST_F(SampleHostShow, EachTipKindAnswersExactlyOnce)
     }
 }
 
+// Acts on a toast or text link click its named buttons; one home per test, as the
+// bundled channels allow only a few shows.
+TEST_F(SampleHostShow, ActsOnAToastOrTextLinkClickItsButtons)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        const char* key;
+        int result;
+    };
+    const Case cases[] = {
+        {"toast's operation button", {"AMBRTST001", "--type", "0", "--act", "button"}, "AMBRTST001", 1},
+        {"toast's close button, then its button",
+         {"AMBRTST001", "--type", "0", "--act", "close", "--act", "button"},
+         "AMBRTST001",
+         2},
+        {"text link's icon", {"AMBRTXL001", "--type", "4", "--act", "button"}, "AMBRTXL001", 1},
+        {"text link's close button", {"AMBRTXL001", "--type", "4", "--act", "close"}, "AMBRTXL001", 2},
+    };
+    for (const Case& c : cases) {
+        const Run run = show(c.arguments);
+        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.err.constData();
+        ASSERT_EQ(run.answers.size(), 1) << c.name;
+        EXPECT_EQ(run.answers.first().value("key").toString(), QLatin1String(c.key)) << c.name;
+        EXPECT_EQ(run.answers.first().value("result").toInt(), c.result) << c.name;
+    }
+}
+
 TEST_F(SampleHostShow, NativeWindowReachesTheHostWindow)
 {
     const Run run = show({"AMBRWGT001"});

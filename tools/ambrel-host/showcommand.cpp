@@ -86,10 +86,11 @@ const QCommandLineOption kScreenshotOption(
     QStringLiteral("FILE"));
 const QCommandLineOption
     kActOption(QStringLiteral("act"),
-               QStringLiteral("show: play the user on a widget tip's window, once per "
-                              "option, in order: button (click its button), click (click "
-                              "the window's centre), close (Escape on an open pop-up, "
-                              "else close the window)."),
+               QStringLiteral("show: play the user on a widget tip's window, toast or text "
+                              "link, once per option, in order: button (click its button; a "
+                              "toast's operation button, a text link's icon), click (click "
+                              "the window's centre), close (Escape on an open pop-up, a "
+                              "toast's or text link's close button, else close the window)."),
                QStringLiteral("ACT"));
 
 bool number(const QString& text, int minimum, int* value)
@@ -150,9 +151,42 @@ QString describe(const QWidget* widget)
         .arg(widget->height());
 }
 
+// The toast or text link shown in the host window, or null.
+QWidget* tipWidget(QWidget* host)
+{
+    for (QWidget* child : host->findChildren<QWidget*>()) {
+        const QLatin1String name(child->metaObject()->className());
+        if (child->isVisible() &&
+            (name == QLatin1String("KOperationToast") || name == QLatin1String("KOperationTextLink")))
+            return child;
+    }
+    return nullptr;
+}
+
+// The button of `window` whose automation name ends with `suffix`, or null.
+QAbstractButton* namedButton(QWidget* window, const char* suffix)
+{
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->property("qtspyName").toString().endsWith(QLatin1String(suffix)))
+            return button;
+    }
+    return nullptr;
+}
+
 // Plays one act on the delivered window; false for an act it does not know.
 bool play(HostContext& context, const QString& act, QWidget* window, QWidget* host)
 {
+    // A toast or text link: its operation button (or icon) and its close button.
+    QAbstractButton* named =
+        namedButton(window, act == QLatin1String(kActClose) ? "_button_close" : "_button_vip");
+    if (!named && act == QLatin1String(kActButton))
+        named = namedButton(window, "_iconButton");
+    if (named && (act == QLatin1String(kActButton) || act == QLatin1String(kActClose))) {
+        mouseClick(named, named->rect().center());
+        runEventsFor(kActSettleMs);
+        context.err() << "act " << act << ": clicked " << named->property("qtspyName").toString() << Qt::endl;
+        return true;
+    }
     if (act == QLatin1String(kActButton) || act == QLatin1String(kActClick)) {
         QWidget* target = window;
         QPoint at(window->width() / 2, window->height() / 2);
@@ -322,11 +356,35 @@ int runShow(HostContext& context)
         panels->showTip(info);
     }
 
-    QTimer::singleShot(timeoutMs, &loop, [&] {
-        if (answers == 0)
-            loop.quit();
-    });
-    loop.exec();
+    const bool playsTip =
+        (type == oppanel::TipTypeToast || type == oppanel::TipTypeTextLink) && closeMs < 0 && !acts.isEmpty();
+    if (playsTip) {
+        // A toast or text link lives in the host window until the user acts on it.
+        QPointer<QWidget> tip;
+        waitFor(
+            [&] {
+                tip = tipWidget(&window);
+                return !tip.isNull();
+            },
+            timeoutMs);
+        runEventsFor(kActSettleMs);
+        for (const QString& act : acts) {
+            if (!tip) {
+                context.err() << "act " << act << ": no tip to act on" << Qt::endl;
+                break;
+            }
+            play(context, act, tip, &window);
+        }
+        waitFor([&] { return answers > 0; }, timeoutMs);
+        if (answers > 0)
+            runEventsFor(waitMs);
+    } else {
+        QTimer::singleShot(timeoutMs, &loop, [&] {
+            if (answers == 0)
+                loop.quit();
+        });
+        loop.exec();
+    }
 
     const bool wantsWindow = type == oppanel::TipTypeWidget && closeMs < 0;
     if (wantsWindow && (!acts.isEmpty() || parser.isSet(kScreenshotOption))) {
