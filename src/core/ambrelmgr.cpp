@@ -12,6 +12,7 @@
 #include "opsconfig/knorvaneconfig.h"
 #include "opsconfig/norvaneservice/knorvaneserviceimp.h"
 #include "opsconfig/norvaneservice/opdata.h"
+#include "titlebar/ktitlebaruserwidget.h"
 #include "workflow/kcontrollergetter.h"
 #include "workflow/kprivilegeconfigmgr.h"
 
@@ -230,6 +231,11 @@ KControllerGetter* AmbrelMgr::controllerGetter()
     if (!m_controllerGetter)
         m_controllerGetter = new KControllerGetter(this);
     return m_controllerGetter.data();
+}
+
+QWidget* AmbrelMgr::createTitlebarUserWidget(const QString& functionId)
+{
+    return new KTitlebarUserWidget(functionId, nullptr);
 }
 
 QString AmbrelMgr::getText(const QString& id)

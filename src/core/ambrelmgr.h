@@ -19,6 +19,7 @@ class KNorvaneConfig;
 class KPrivilegeConfigMgr;
 class KControllerGetter;
 class INetworkManager;
+class QWidget;
 struct NorVaneRequestInfo;
 struct VipModeConfig;
 namespace norvaneservice {
@@ -68,6 +69,9 @@ public:
                             const QString& altKey);
     void collectNorvaneClicked(const QString& code, const QString& buttonName,
                                const QMap<QString, QString>& params, const QString& altKey);
+    // A new title-bar user strip for the host window of `functionId`, without
+    // a parent; the caller owns it.
+    QWidget* createTitlebarUserWidget(const QString& functionId);
     // Shared with its users; released through the plug-in, never deleted.
     std::shared_ptr<INetworkManager> networkManager() const;
 

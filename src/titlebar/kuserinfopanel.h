@@ -38,6 +38,7 @@ public:
 
     KUserInfoWidget* userInfoWidget() const { return infoWidget; }
     const KLiteBoxShadow* boxShadow() const { return shadow.get(); }
+    QWidget* ownerWindow() const { return owner; }
 
     // The process-wide retry stamp back at the epoch (tests).
     static void resetRetryStampForTesting();

@@ -66,9 +66,8 @@ IKNorvaneService* KNorvaneHandler::GetNorvaneService()
     return service ? static_cast<IKNorvaneService*>(service) : nullptr;
 }
 
-// The title-bar user area is not part of the module yet: null, as when the widget cannot be made.
+// The host owns the widget; the module keeps no list of them.
 QWidget* KNorvaneHandler::createTitlebarUserWidget(const QString& functionId)
 {
-    AMBREL_LOG(Warning, "title-bar user widget is not available").addPair("functionId", functionId);
-    return nullptr;
+    return AmbrelMgr::instance()->createTitlebarUserWidget(functionId);
 }
