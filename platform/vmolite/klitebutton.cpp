@@ -108,7 +108,10 @@ QRect KLiteButton::iconRect() const
     const QRect area = contentsRect();
     if (icon().isNull())
         return QRect();
-    const QSize size = iconSize().boundedTo(area.size());
+    // A too large icon shrinks whole, keeping its shape (a round avatar stays round).
+    QSize size = iconSize();
+    if (size.width() > area.width() || size.height() > area.height())
+        size = size.scaled(area.size().expandedTo(QSize(0, 0)), Qt::KeepAspectRatio);
     const int textWidth = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text()) + iconTextSpacing();
     int x = area.left();
     if (d->textAlignment & Qt::AlignHCenter)

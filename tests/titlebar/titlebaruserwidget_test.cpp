@@ -130,8 +130,10 @@ protected:
     {
         platform::testing::setSignedInUser(user, QStringLiteral("Nick"));
     }
+    // The widget's own request (signed in) gets its answer first.
     void apply(KTitlebarUserWidget& widget, const QJsonObject& config)
     {
+        testsupport::drainPostedEvents();
         widget.onNorvaneConfigDataArrived(
             NorVaneStatus::Success, config.isEmpty() ? QList<QJsonObject>() : QList<QJsonObject>{config});
         testsupport::drainPostedEvents();
@@ -295,6 +297,7 @@ TEST_F(TitlebarUserWidget, SkinChangeTakesTheOtherPicturesAndDropsLateReports)
 {
     signIn();
     KTitlebarUserWidget widget(kFunctionId);
+    testsupport::drainPostedEvents();
     widget.onNorvaneConfigDataArrived(NorVaneStatus::Success, {cardConfig()});
     // The light reports are still queued when the skin turns dark.
     platform::testing::setDarkSkin(true);
@@ -444,6 +447,23 @@ TEST_F(TitlebarUserWidget, TwoWidgetsOfOneFunctionBothFollowALogin)
     platform::testing::setSignedInUser(QString());
     EXPECT_TRUE(first.badgeButton()->isHidden());
     EXPECT_TRUE(second.badgeButton()->isHidden());
+}
+
+TEST_F(TitlebarUserWidget, AvatarInTheStripKeepsARoundIconInsideItsContents)
+{
+    const QString avatarFile = homePath() + QStringLiteral("/avatar.png");
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(avatarFile));
+    platform::testing::setSignedInUser(QStringLiteral("u1"), QStringLiteral("Nick"), false, avatarFile);
+    KTitlebarUserWidget widget(kFunctionId);
+    widget.resize(300, widget.height());
+    widget.show();
+    KUserAvatarWidget* avatar = widget.avatarWidget();
+    const QRect icon = avatar->iconRect();
+    ASSERT_TRUE(icon.isValid());
+    EXPECT_EQ(icon.width(), icon.height());
+    EXPECT_TRUE(avatar->contentsRect().contains(icon)) << icon.x() << "," << icon.y() << " " << icon.width();
 }
 
 #include "titlebaruserwidget_test.moc"
