@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the operation dialogs for a person to look at: each window style and the reasons
 # questionnaire, both reminders, the web dialog a reminder's button opens and the AI-usage notice, drawn by the sample host in a virtual X server (Xvfb; offscreen when there is none)
-# against the local configuration server. Not part of the test run.
+# against the local configuration server; then the survey pop-up in its host window. Not part of the
+# test run.
 #   scripts/screenshots.sh [OUT_DIR]   (default: build/screenshots)
 # Xvfb comes with `scripts/setup-deps.sh --screenshots`.
 set -euo pipefail
@@ -107,6 +108,19 @@ if [ -s "$out/notice-three-buttons.png" ]; then
 else
     echo "screenshots: no picture of the notice" >&2
     cat "$work/notice.err" >&2
+    status=1
+fi
+# The survey pop-up in the host window's bottom-right corner, right before its page closes it (the
+# bundled fixture, on the host's own local server).
+file="$out/survey-popup.png"
+rm -f "$file"
+"$build/bin/ambrel-host" --home "$work/home-survey" show AMBRPOP001 --type 3 --act close \
+    --screenshot "$file" >/dev/null 2>"$work/survey.err" || true
+if [ -s "$file" ]; then
+    echo "$file"
+else
+    echo "screenshots: no picture of the survey pop-up" >&2
+    cat "$work/survey.err" >&2
     status=1
 fi
 exit $status

@@ -1,7 +1,11 @@
 #include "testing/widgettesting.h"
 
+#include "vmolite/kcefviewwidget.h"
+
+#include <QApplication>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 
 namespace platform {
 namespace testing {
@@ -60,6 +64,47 @@ void recordWebViewLoad(const QString& url)
 {
     QMutexLocker lock(&controls().mutex);
     controls().loads.append(url);
+}
+
+namespace {
+
+// The live web views, guarded: a view may go while another one is played.
+QList<QPointer<KCefViewWidget>> liveWebViews()
+{
+    QList<QPointer<KCefViewWidget>> views;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return views;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* view = qobject_cast<KCefViewWidget*>(widget))
+            views.append(view);
+    }
+    return views;
+}
+
+} // namespace
+
+int closeWebViewPages()
+{
+    int closed = 0;
+    for (const QPointer<KCefViewWidget>& view : liveWebViews()) {
+        if (view && view->isLoaded() && view->isVisible()) {
+            view->requestClose();
+            ++closed;
+        }
+    }
+    return closed;
+}
+
+int failWebViewLoads()
+{
+    int failing = 0;
+    for (const QPointer<KCefViewWidget>& view : liveWebViews()) {
+        if (view && !view->url().isEmpty()) {
+            view->reportLoadError();
+            ++failing;
+        }
+    }
+    return failing;
 }
 
 void resetWidgetControls()

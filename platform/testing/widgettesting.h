@@ -20,6 +20,13 @@ bool webViewLoadFails();
 QList<QString> webViewLoads();
 void recordWebViewLoad(const QString& url);
 
+// Plays the page of every web view that shows one closing its view, as the page's own close does
+// (at once); answers how many views it closed.
+int closeWebViewPages();
+// Plays a failed load in every web view, as a page that fails after all (reported on a later
+// turn); answers how many views will report it.
+int failWebViewLoads();
+
 // Back to the defaults above.
 void resetWidgetControls();
 

@@ -124,9 +124,7 @@ void KCefViewWidget::finishLoad(int generation)
     }
     const bool ok = loadable(QUrl(d->url)) && !platform::testing::webViewLoadFails();
     if (!ok) {
-        Q_EMIT sigLoadError(true, kMainFrameId, d->url, QStringLiteral("the page could not be loaded"),
-                            kLoadErrorCode);
-        Q_EMIT sigLoadFinished(false);
+        failLoad();
         return;
     }
     d->loaded = true;
@@ -134,6 +132,27 @@ void KCefViewWidget::finishLoad(int generation)
         d->loadingPage->hide();
     update();
     Q_EMIT sigLoadFinished(true);
+}
+
+void KCefViewWidget::failLoad()
+{
+    d->loaded = false;
+    if (d->loadingPage)
+        d->loadingPage->show();
+    update();
+    Q_EMIT sigLoadError(true, kMainFrameId, d->url, QStringLiteral("the page could not be loaded"),
+                        kLoadErrorCode);
+    Q_EMIT sigLoadFinished(false);
+}
+
+void KCefViewWidget::reportLoadError()
+{
+    // A load still under way ends in this error instead of its own result.
+    const int generation = ++d->generation;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == d->generation)
+            failLoad();
+    });
 }
 
 void KCefViewWidget::requestClose()

@@ -34,6 +34,9 @@ public:
 
     // What the page does when it closes its window (the page's own close).
     void requestClose();
+    // What the browser does when the page fails after all (a lost connection, a failing
+    // redirect): on a later turn sigLoadError, then sigLoadFinished(false).
+    void reportLoadError();
 
 Q_SIGNALS:
     void sigBrowserCreated(int browserId);
@@ -49,6 +52,7 @@ protected:
 
 private:
     void finishLoad(int generation);
+    void failLoad();
 
     class Private;
     std::unique_ptr<Private> d;

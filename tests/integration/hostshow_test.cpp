@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QUrlQuery>
 
 using namespace testsupport;
 
@@ -22,15 +24,18 @@ protected:
     {
         int exitCode = -1;
         QList<QJsonObject> answers;
+        QStringList pages; // the "page <address>" lines
         QByteArray err;
     };
 
-    Run show(const QStringList& arguments)
+    Run show(const QStringList& arguments) { return show(homePath(), arguments); }
+
+    Run show(const QString& home, const QStringList& arguments)
     {
         Run run;
         QProcess host;
         host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
-                   QStringList{QStringLiteral("--home"), homePath(), QStringLiteral("show")} + arguments);
+                   QStringList{QStringLiteral("--home"), home, QStringLiteral("show")} + arguments);
         if (!host.waitForFinished(60000)) {
             host.kill();
             host.waitForFinished();
@@ -39,7 +44,9 @@ protected:
         run.err = host.readAllStandardError();
         run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
         for (const QByteArray& line : host.readAllStandardOutput().split('\n')) {
-            if (!line.trimmed().isEmpty())
+            if (line.startsWith("page "))
+                run.pages.append(QString::fromUtf8(line.mid(5).trimmed()));
+            else if (!line.trimmed().isEmpty())
                 run.answers.append(QJsonDocument::fromJson(line).object());
         }
         return run;
@@ -195,7 +202,7 @@ TEST_F(SampleHostShow, UnknownActIsRefused)
 {
     const Run run = show({"AMBRWGT002", "--act", "hover"});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.contains("--act takes button, click or close")) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("--act takes button, click, close or load-error")) << run.err.constData();
 }
 
 TEST_F(SampleHostShow, TipWithoutAnAnswerFailsTheRun)
@@ -205,6 +212,69 @@ TEST_F(SampleHostShow, TipWithoutAnAnswerFailsTheRun)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.answers.isEmpty());
     EXPECT_TRUE(run.err.contains("0 answers")) << run.err.constData();
+}
+
+TEST_F(SampleHostShow, SurveyPopupEndsAsTheUserOrItsPageEndsIt)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        int result;
+        const char* pageBase; // "" for no page; "local" for the local server
+    };
+    const Case cases[] = {
+        {"page closes it", {"--act", "close"}, 2, "local"},
+        {"page fails to load", {"--act", "load-error"}, -993, "local"},
+        {"survey domain of the host's choice",
+         {"--domain", "personalweb=https://survey.example.test", "--act", "close"},
+         2,
+         "https://survey.example.test/nps"},
+        {"no survey domain", {"--domain", "personalweb="}, -994, ""},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir home; // the fixture's frequency allows one show per home
+        ASSERT_TRUE(home.isValid());
+        const Run run = show(home.path(), QStringList{"AMBRPOP001", "--type", "3"} + c.arguments);
+        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.err.constData();
+        ASSERT_EQ(run.answers.size(), 1) << c.name;
+        EXPECT_EQ(run.answers.first().value("key").toString(), "AMBRPOP001") << c.name;
+        EXPECT_EQ(run.answers.first().value("result").toInt(), c.result) << c.name;
+        if (QByteArray(c.pageBase).isEmpty()) {
+            EXPECT_TRUE(run.pages.isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(run.pages.size(), 1) << c.name;
+        const QUrl page(run.pages.first());
+        if (QByteArray(c.pageBase) == "local")
+            EXPECT_EQ(page.host() + page.path(), "127.0.0.1/nps") << c.name;
+        else
+            EXPECT_TRUE(run.pages.first().startsWith(QLatin1String(c.pageBase))) << c.name;
+        EXPECT_EQ(QUrlQuery(page).queryItemValue("channelCode"), "AMBRPOP001") << c.name;
+        EXPECT_EQ(QUrlQuery(page).queryItemValue("mkKey"), "mk_AMBRPOP001_40510") << c.name;
+    }
+}
+
+TEST_F(SampleHostShow, ActOrDomainItCannotTakeIsRefused)
+{
+    for (const QStringList& arguments :
+         {QStringList{"--act", "dance"}, QStringList{"--domain", "personalweb"},
+          QStringList{"--domain", "=x"}}) {
+        const Run run = show(QStringList{"AMBRPOP001", "--type", "3"} + arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.answers.isEmpty());
+    }
+}
+
+TEST_F(SampleHostShow, ActThatFindsNothingToPlayFailsTheRun)
+{
+    // A tip without a page: the answer comes, the act never plays.
+    const Run run = show(
+        {"AMBRPOP001", "--type", "3", "--domain", "personalweb=", "--act", "close", "--timeout", "1500"});
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_EQ(run.answers.size(), 1);
+    EXPECT_EQ(run.answers.first().value("result").toInt(), -994);
+    EXPECT_TRUE(run.err.contains("not every act could play")) << run.err.constData();
 }
 
 } // namespace

@@ -1,16 +1,21 @@
-// ambrel-host show CODE: one tip through the module's exported panel manager, inside a host window.
-// Prints each answer as {"key": K, "result": R}; exits 0 only when exactly one answer came (it waits a
-// short while after the first for a wrong second one). Without --server the local configuration server
-// runs in process on the bundled fixtures.
+// ambrel-host show CODE: one tip through the module's exported panel manager, inside a host window (a
+// QMainWindow). Prints each answer as {"key": K, "result": R} and each page a web view was asked to load
+// as "page <address>"; exits 0 only when exactly one answer came (it waits a short while after the first
+// for a wrong second one). Without --server the local configuration server runs in process on the
+// bundled fixtures; --domain sets the host's other domains ("personalweb" is the local server's too).
 //
 // A widget tip's window is placed in the host window when it arrives. --act plays the user on it, in
 // the order given (button: a mouse click on its button; click: a mouse click at the window's centre;
 // close: Escape on an open pop-up, else the window closes), and --screenshot saves what the user sees
-// once the tip is on screen: the host window with the tip and any pop-up over it.
+// once the tip is on screen: the host window with the tip and any pop-up over it. A tip that shows a
+// web page (the survey pop-up) answers only when it ends: its acts play while the host waits for the
+// answer (close: the page closes its view; load-error: the page fails to load), and its screenshot is
+// taken right before the first of them.
 
 #include "hostcommand.h"
 #include "hostcontext.h"
 #include "norvaneserverchoice.h"
+#include "pageacts.h"
 
 #include "ambrel/iappoperationpanelmgr.h"
 #include "ambrel/ioperationtipproxy.h"
@@ -20,6 +25,7 @@
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"
 #include "host/kpluginmanager.h"
+#include "testing/widgettesting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,6 +37,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -53,6 +60,7 @@ constexpr int kIconWaitMs = 3000;
 const char kActButton[] = "button";
 const char kActClick[] = "click";
 const char kActClose[] = "close";
+const char kActLoadError[] = "load-error";
 
 const QCommandLineOption
     kServerOption(QStringLiteral("server"),
@@ -90,14 +98,43 @@ const QCommandLineOption
                               "link, once per option, in order: button (click its button; a "
                               "toast's operation button, a text link's icon), click (click "
                               "the window's centre), close (Escape on an open pop-up, a "
-                              "toast's or text link's close button, else close the window)."),
+                              "toast's or text link's close button, else close the window); "
+                              "on a pop-up tip's web page: close (the page closes its view), "
+                              "load-error (the page fails to load)."),
                QStringLiteral("ACT"));
+const QCommandLineOption
+    kDomainOption(QStringLiteral("domain"),
+                  QStringLiteral("show: a domain of the host's domain manager (repeatable; "
+                                 "an empty URL removes it)."),
+                  QStringLiteral("KEY=URL"));
 
 bool number(const QString& text, int minimum, int* value)
 {
     bool ok = false;
     *value = text.toInt(&ok);
     return ok && *value >= minimum;
+}
+
+// The --domain values as key and address; false for one without "=" or without a key.
+bool domainSettings(const QStringList& values, QList<QPair<QString, QString>>* settings)
+{
+    for (const QString& value : values) {
+        const int equals = value.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            return false;
+        settings->append({value.left(equals), value.mid(equals + 1)});
+    }
+    return true;
+}
+
+// Whether `widget` belongs to `host` through its parents (isAncestorOf stops at window boundaries).
+bool ownedBy(const QWidget* widget, const QWidget* host)
+{
+    for (const QWidget* owner = widget->parentWidget(); owner; owner = owner->parentWidget()) {
+        if (owner == host)
+            return true;
+    }
+    return false;
 }
 
 void runEventsFor(int ms)
@@ -130,14 +167,14 @@ void mouseClick(QWidget* target, const QPoint& at)
     QApplication::sendEvent(target, &release);
 }
 
-// Top-level windows the tip opened over the host window (pop-ups), visible now.
+// Top-level windows the tip opened over the host window (pop-ups, windows of the host's own), visible now.
 QList<QWidget*> openPopups(const QWidget* host)
 {
     QList<QWidget*> popups;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (top != host && top->isVisible() &&
             (top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip ||
-             top->windowType() == Qt::Tool))
+             top->windowType() == Qt::Tool || ownedBy(top, host)))
             popups << top;
     }
     return popups;
@@ -262,8 +299,23 @@ int runShow(HostContext& context)
     const QStringList acts = parser.values(kActOption);
     for (const QString& act : acts) {
         if (act != QLatin1String(kActButton) && act != QLatin1String(kActClick) &&
-            act != QLatin1String(kActClose)) {
-            context.err() << "--act takes button, click or close" << Qt::endl;
+            act != QLatin1String(kActClose) && act != QLatin1String(kActLoadError)) {
+            context.err() << "--act takes button, click, close or load-error" << Qt::endl;
+            return 2;
+        }
+    }
+    QList<QPair<QString, QString>> domainValues;
+    if (!domainSettings(parser.values(kDomainOption), &domainValues)) {
+        context.err() << "--domain takes KEY=URL" << Qt::endl;
+        return 2;
+    }
+    const bool wantsWindow = type == oppanel::TipTypeWidget && closeMs < 0;
+    // Acts on a pop-up tip's web page; the other tips' acts play on their widgets below.
+    PageActs pageActs;
+    if (type == oppanel::TipTypePopup && closeMs < 0) {
+        QString error;
+        if (!pageActs.parse(acts, &error)) {
+            context.err() << error << Qt::endl;
             return 2;
         }
     }
@@ -276,6 +328,13 @@ int runShow(HostContext& context)
     // The survey page's domain; the host's web view shows whatever page it names.
     if (domains && domains->getDomainUrl(QLatin1String(kSurveyDomain)).isEmpty())
         domains->setDomainUrl(QLatin1String(kSurveyDomain), server.base());
+    if (domains) {
+        for (const auto& domain : domainValues)
+            domains->setDomainUrl(domain.first, domain.second);
+    } else if (!domainValues.isEmpty()) {
+        context.err() << "the host has no domain manager for --domain" << Qt::endl;
+        return 2;
+    }
 
     // The module's panels reach their own library and handler through the host's plug-in manager.
     if (KPluginManager* plugins = KPluginManager::getInstance())
@@ -296,13 +355,40 @@ int runShow(HostContext& context)
         return 2;
     }
 
-    QWidget window;
+    // The host's main window: pop-ups follow it when it moves.
+    QMainWindow window;
     window.setWindowTitle(QStringLiteral("ambrel-host"));
     window.resize(800, 500);
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLabel(QStringLiteral("host window"), &window), 0, Qt::AlignTop);
+    auto* central = new QWidget(&window);
+    window.setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(new QLabel(QStringLiteral("host window"), central), 0, Qt::AlignTop);
     layout->addStretch(1);
     window.show();
+
+    // What the host's web views were asked to load, each once.
+    int pagesPrinted = 0;
+    const auto printPages = [&] {
+        const QList<QString> pages = platform::testing::webViewLoads();
+        for (; pagesPrinted < pages.size(); ++pagesPrinted)
+            context.out() << "page " << pages.at(pagesPrinted) << Qt::endl;
+    };
+    bool screenshotTaken = false;
+    const auto takeScreenshot = [&] {
+        if (screenshotTaken || !parser.isSet(kScreenshotOption))
+            return;
+        screenshotTaken = true;
+        const QString file = parser.value(kScreenshotOption);
+        if (!screenshot(&window).save(file, "PNG"))
+            context.err() << "cannot write " << file << Qt::endl;
+    };
+    QObject::connect(&pageActs, &PageActs::aboutToPlay, &window, [&] {
+        printPages();
+        takeScreenshot();
+    });
+    QObject::connect(&pageActs, &PageActs::actPlayed, &window, [&](const QString& name) {
+        context.err() << "act " << name << ": on the tip's page" << Qt::endl;
+    });
 
     QObject receiver;
     QPointer<QWidget> delivered;
@@ -323,8 +409,12 @@ int runShow(HostContext& context)
     info.receiver = &receiver;
     info.callback = [&](const QString& key, int result) {
         const QJsonObject line{{QStringLiteral("key"), key}, {QStringLiteral("result"), result}};
+        printPages();
         context.out() << QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)) << Qt::endl;
-        if (++answers == 1)
+        ++answers;
+        pageActs.tipAnswered();
+        // A wrong second answer has a while to come once every page act has played.
+        if (pageActs.done() && !settle.isActive())
             settle.start(waitMs);
     };
 
@@ -355,6 +445,7 @@ int runShow(HostContext& context)
     } else {
         panels->showTip(info);
     }
+    pageActs.start();
 
     const bool playsTip =
         (type == oppanel::TipTypeToast || type == oppanel::TipTypeTextLink) && closeMs < 0 && !acts.isEmpty();
@@ -380,13 +471,13 @@ int runShow(HostContext& context)
             runEventsFor(waitMs);
     } else {
         QTimer::singleShot(timeoutMs, &loop, [&] {
-            if (answers == 0)
+            if (answers == 0 || !pageActs.done())
                 loop.quit();
         });
         loop.exec();
     }
+    printPages();
 
-    const bool wantsWindow = type == oppanel::TipTypeWidget && closeMs < 0;
     if (wantsWindow && (!acts.isEmpty() || parser.isSet(kScreenshotOption))) {
         // The window arrives once it is built (a picture is downloaded first); it is on screen once
         // its icon is in too.
@@ -400,13 +491,14 @@ int runShow(HostContext& context)
                 context.err() << "act " << act << ": no window to act on" << Qt::endl;
                 break;
             }
-            play(context, act, delivered, &window);
+            if (!play(context, act, delivered, &window))
+                context.err() << "act " << act << ": a widget tip's window shows no page" << Qt::endl;
         }
     }
-    if (parser.isSet(kScreenshotOption)) {
-        const QString file = parser.value(kScreenshotOption);
-        if (!screenshot(&window).save(file, "PNG"))
-            context.err() << "cannot write " << file << Qt::endl;
+    takeScreenshot();
+    if (!pageActs.done()) {
+        context.err() << "not every act could play on the tip's page (or end the tip)" << Qt::endl;
+        return 1;
     }
     if (answers != 1) {
         context.err() << answers << " answers (exactly one expected)" << Qt::endl;
@@ -417,7 +509,7 @@ int runShow(HostContext& context)
 
 const HostCommand showCommand("show", "show CODE's tip through the exported panel manager in a host window",
                               {kServerOption, kTypeOption, kKeyOption, kTimeoutOption, kWaitOption,
-                               kCloseOption, kScreenshotOption, kActOption},
+                               kCloseOption, kScreenshotOption, kActOption, kDomainOption},
                               &runShow);
 
 } // namespace

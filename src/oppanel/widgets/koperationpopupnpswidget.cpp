@@ -1,24 +1,19 @@
 #include "oppanel/widgets/koperationpopupnpswidget.h"
 
-#include "ambrel/tipresult.h"
+#include "core/logline.h"
 #include "oppanel/tipanswer.h"
+#include "oppanel/widgets/koperationpopupnpswidgetprivate.h"
 
-#include "host/kcoreapplication.h"
-#include "host/kdomainmgr.h"
 #include "vmolite/kliteshadowborder.h"
 #include "vmolite/klitestyle.h"
+#include "vmolite/kxloggerlite.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QJsonDocument>
-#include <QUrlQuery>
-#include <QUuid>
 
 namespace {
 
-const char kDomain[] = "personalweb";
-const char kPagePath[] = "/nps";
 const char kGroupName[] = "PersonalNps";
-constexpr int kOffset = 10;
 constexpr int kWidth = 320;
 constexpr int kHeight = 275;
 constexpr int kShadowWidth = 12;
@@ -28,82 +23,80 @@ constexpr int kClosedResult = 2;
 
 KOperationPopupNpsWidget::KOperationPopupNpsWidget(const oppanel::TipDataWeakPtr& tipData, QWidget* parent)
     : KCefViewWidget(parent)
-    , m_tipData(tipData)
-    , m_offsetX(KLiteStyle::dpiScaled(kOffset))
-    , m_offsetY(KLiteStyle::dpiScaled(kOffset))
+    , d(std::make_unique<KOperationPopupNpsWidgetPrivate>(this, tipData))
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     if (parent)
         parent->installEventFilter(this);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<QMainWindow*>(widget)) {
+            d->mainWindow = window;
+            window->installEventFilter(this);
+            break;
+        }
+    }
     setGroupName(QLatin1String(kGroupName));
     new KLiteShadowBorder(this, this, false, kShadowWidth, QString());
     auto* loading = new QWidget(this);
     loading->setAttribute(Qt::WA_TranslucentBackground);
     setLoadingPage(loading);
-    // A page that cannot load ends the tip; the requester would otherwise wait for ever.
-    connect(this, &KCefViewWidget::sigLoadError, this, [this] {
-        oppanel::answerTip(m_tipData.toStrongRef(), oppanel::TipResultPageLoadError);
-        deleteLater();
-    });
+    connect(this, &KCefViewWidget::sigLoadError, d.get(), &KOperationPopupNpsWidgetPrivate::onLoadError);
+}
+
+KOperationPopupNpsWidget::~KOperationPopupNpsWidget()
+{
+    // Its watched windows outlive it; nothing of it may be reached while it goes.
+    if (QWidget* parent = parentWidget())
+        parent->removeEventFilter(this);
+    if (d->mainWindow)
+        d->mainWindow->removeEventFilter(this);
 }
 
 void KOperationPopupNpsWidget::setOffset(int x, int y)
 {
-    m_offsetX = x;
-    m_offsetY = y;
+    d->offsetX = x;
+    d->offsetY = y;
 }
 
 QUrl KOperationPopupNpsWidget::pageUrl() const
 {
-    const oppanel::TipDataPtr data = m_tipData.toStrongRef();
-    KCoreApplication* app = KCoreApplication::instance();
-    KDomainMgr* domains = app ? app->getDomainMgr() : nullptr;
-    const QString base = domains ? domains->getDomainUrl(QLatin1String(kDomain)) : QString();
-    if (!data || base.isEmpty())
-        return QUrl();
-    QUrl url(base + QLatin1String(kPagePath));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("channelCode"), data->tipInfo.key);
-    query.addQueryItem(QStringLiteral("mkKey"), data->config.mkKey);
-    // QUrlQuery leaves "+" as it is, which a server reads as a blank.
-    const QByteArray raw = QJsonDocument(data->config.config).toJson(QJsonDocument::Compact).toBase64();
-    query.addQueryItem(QStringLiteral("rawData"),
-                       QString::fromLatin1(raw).replace(QLatin1Char('+'), QLatin1String("%2B")));
-    url.setQuery(query);
-    return url;
+    return d->pageUrl();
 }
 
-void KOperationPopupNpsWidget::show()
+QWidget* KOperationPopupNpsWidget::mainWindow() const
 {
-    const QUrl url = pageUrl();
-    if (url.isEmpty())
-        return;
-    const oppanel::TipDataPtr data = m_tipData.toStrongRef();
-    const QString uuid = QUuid::createUuid().toString();
-    const QString appid = data ? data->tipInfo.appid : QString();
+    return d->mainWindow;
+}
+
+bool KOperationPopupNpsWidget::show()
+{
+    const QUrl url = d->pageUrl();
+    if (url.isEmpty()) {
+        const oppanel::TipDataPtr data = d->tipData.toStrongRef();
+        AMBREL_LOG(Warning, "no survey page address: no tip data, domain manager or personalweb domain.")
+            .addPair("channelCode", data ? data->tipInfo.key : QString());
+        d->open = false;
+        deleteLater();
+        return false;
+    }
     KWebviewParams params;
     params.url = url.toString();
-    params.name = appid.isEmpty() ? QStringLiteral("nps_") + uuid : appid + QStringLiteral("_nps_") + uuid;
+    params.name = d->viewName();
     init(params);
     resize(KLiteStyle::dpiScaledSize(kWidth, kHeight));
-    place();
-    QWidget::show();
-}
-
-void KOperationPopupNpsWidget::place()
-{
+    d->place();
+    d->open = true;
+    // Later the pop-up shows and hides with its parent.
     QWidget* parent = parentWidget();
-    if (!parent) {
-        move(0, 0);
-        return;
-    }
-    const QPoint corner = parent->mapToGlobal(QPoint(0, 0));
-    move(corner + QPoint(parent->width() - m_offsetX - width(), parent->height() - m_offsetY - height()));
+    if (!parent || parent->isVisible())
+        QWidget::show();
+    return true;
 }
 
 void KOperationPopupNpsWidget::onClose()
 {
-    oppanel::answerTip(m_tipData.toStrongRef(), kClosedResult);
+    d->open = false;
+    oppanel::answerTip(d->tipData.toStrongRef(), kClosedResult);
     KCefViewWidget::onClose();
 }
 
@@ -113,12 +106,12 @@ bool KOperationPopupNpsWidget::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::Paint:
         case QEvent::Resize:
-        case QEvent::Move:
-            place();
+            d->place();
             break;
         case QEvent::Show:
         case QEvent::ShowToParent:
-            if (isLoaded())
+            // Only a page on screen comes back with its parent.
+            if (d->open)
                 QWidget::show();
             break;
         case QEvent::Hide:
@@ -129,5 +122,7 @@ bool KOperationPopupNpsWidget::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
+    if (d->mainWindow && watched == d->mainWindow && event->type() == QEvent::Move)
+        d->place();
     return KCefViewWidget::eventFilter(watched, event);
 }

@@ -8,31 +8,39 @@
 
 #include <QUrl>
 
+#include <memory>
+
+class KOperationPopupNpsWidgetPrivate;
+
 // The survey pop-up: a small frameless web view in the bottom-right corner of
 // its parent, showing the "nps" page of the "personalweb" domain with the
-// channel code, the key and the whole "popup" object. A page that fails to
-// load ends the tip with -993 and the pop-up goes.
+// channel code, the key and the whole "popup" object. It follows its parent
+// (and the application's main window when that moves), answers 2 when the page
+// closes it, and ends its tip with -993 and goes when the page fails to load.
 class AMBREL_TEST_EXPORT KOperationPopupNpsWidget : public KCefViewWidget, public KOperationPopupWidget
 {
     Q_OBJECT
 
 public:
     KOperationPopupNpsWidget(const oppanel::TipDataWeakPtr& tipData, QWidget* parent);
+    ~KOperationPopupNpsWidget() override;
 
     void setOffset(int x, int y) override;
-    void show() override;
+    // Loads the page and places the pop-up. Without a page address (tip data gone, no
+    // domain manager, no "personalweb" domain) it loads nothing, answers false and the
+    // empty pop-up goes on a later turn, instead of appearing at its parent's next Show.
+    bool show() override;
 
     // The page address; empty without tip data or a "personalweb" domain.
     QUrl pageUrl() const;
+    // The window the pop-up follows when it moves; null without one.
+    QWidget* mainWindow() const;
 
 protected:
     void onClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void place();
-
-    oppanel::TipDataWeakPtr m_tipData;
-    int m_offsetX = 0;
-    int m_offsetY = 0;
+    friend class KOperationPopupNpsWidgetPrivate;
+    std::unique_ptr<KOperationPopupNpsWidgetPrivate> d;
 };

@@ -16,6 +16,7 @@ const char kNpsStyle[] = "nps";
 KOperationPopupWrapper::KOperationPopupWrapper(const oppanel::TipDataWeakPtr& tipData, QWidget* host,
                                                QObject* parent)
     : KOperationTipWrapper(tipData, parent)
+    , m_resultCode(oppanel::TipResultNotShown)
 {
     Q_UNUSED(host) // the pop-up takes the request's parent directly
 }
@@ -45,7 +46,7 @@ bool KOperationPopupWrapper::updateWithConfig(const QJsonObject& config)
 
 int KOperationPopupWrapper::resultCode()
 {
-    return oppanel::TipResultNotShown;
+    return m_resultCode;
 }
 
 void KOperationPopupWrapper::fillCollectInfo(QList<OperationButtonConfig>& buttons,
@@ -61,8 +62,12 @@ bool KOperationPopupWrapper::showWidget()
 {
     if (!m_popup)
         return false;
-    m_popup->show();
-    return true;
+    KOperationPopupWidget* popup = m_popup.data();
+    if (popup->show())
+        return true;
+    // The proxy ends the tip with this code: a pop-up without a page never answers itself.
+    m_resultCode = oppanel::TipResultNoPageUrl;
+    return false;
 }
 
 KOperationPopupNpsWidget* KOperationPopupWrapper::popupWidget() const

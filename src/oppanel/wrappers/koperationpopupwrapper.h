@@ -8,7 +8,8 @@
 class KOperationPopupNpsWidget;
 
 // The wrapper of a "popup" tip: style "nps" (exact) makes the survey pop-up,
-// a child of the request's parent widget.
+// a child of the request's parent widget. A pop-up without a page address
+// makes the show fail with -994 (no valid page URL).
 class AMBREL_TEST_EXPORT KOperationPopupWrapper : public KOperationTipWrapper
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ public:
     KOperationPopupNpsWidget* popupWidget() const;
 
 private:
-    // Guarded: the pop-up deletes itself when its page fails.
+    // Guarded: the pop-up deletes itself when its page fails or it has no page.
     QPointer<KOperationPopupNpsWidget> m_popup;
+    int m_resultCode;
 };
