@@ -255,6 +255,21 @@ TEST_F(SampleHostShow, SurveyPopupEndsAsTheUserOrItsPageEndsIt)
     }
 }
 
+TEST_F(SampleHostShow, SurveyPopupScreenshotShowsItInTheHostWindowsBottomRightCorner)
+{
+    const QString file = homePath() + QStringLiteral("/survey.png");
+    const Run run = show({"AMBRPOP001", "--type", "3", "--act", "close", "--screenshot", file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    const QImage shot(file);
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_EQ(shot.size(), QSize(800, 500));
+    // The page's white, 320 x 275, 10 inside the window's right and bottom edges; none elsewhere.
+    const QRect popup(800 - 10 - 320, 500 - 10 - 275, 320, 275);
+    EXPECT_GT(pixelsNear(shot, qRgb(255, 255, 255), popup), popup.width() * popup.height() * 8 / 10);
+    EXPECT_EQ(pixelsNear(shot, qRgb(255, 255, 255), QRect(0, 0, popup.left() - 2, 500)), 0);
+    EXPECT_EQ(pixelsNear(shot, qRgb(255, 255, 255), QRect(popup.left(), 0, 330, popup.top() - 2)), 0);
+}
+
 TEST_F(SampleHostShow, ActOrDomainItCannotTakeIsRefused)
 {
     for (const QStringList& arguments :
