@@ -12,6 +12,8 @@
 namespace {
 
 const char kDomainKey[] = "norvane";
+// The survey pop-up's pages; the host's web view shows whatever page the address names.
+const char kSurveyDomainKey[] = "personalweb";
 
 } // namespace
 
@@ -41,6 +43,8 @@ bool NorvaneServerChoice::apply(HostContext& context, const QString& server)
         return false;
     }
     domains->setDomainUrl(QLatin1String(kDomainKey), base);
+    if (domains->getDomainUrl(QLatin1String(kSurveyDomainKey)).isEmpty())
+        domains->setDomainUrl(QLatin1String(kSurveyDomainKey), base);
     context.err() << "norvane: " << base << Qt::endl;
     m_base = base;
     return true;

@@ -10,7 +10,8 @@ class HostContext;
 
 // The Norvane service the module talks to: the address given, or a local
 // server started in process on the bundled fixtures. It becomes the domain
-// manager's address for "norvane".
+// manager's address for "norvane", and for "personalweb" (the survey pages)
+// while that has none.
 class NorvaneServerChoice
 {
 public:

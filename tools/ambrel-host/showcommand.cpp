@@ -48,7 +48,6 @@
 namespace {
 
 const char kModuleName[] = "ambrel";
-const char kSurveyDomain[] = "personalweb";
 constexpr int kDefaultType = oppanel::TipTypeWidget;
 // A tip answers within its own 1000 ms request timeout; the rest is start-up slack.
 constexpr int kDefaultTimeoutMs = 5000;
@@ -325,9 +324,6 @@ int runShow(HostContext& context)
         return 2;
     KDomainMgr* domains =
         KCoreApplication::instance() ? KCoreApplication::instance()->getDomainMgr() : nullptr;
-    // The survey page's domain; the host's web view shows whatever page it names.
-    if (domains && domains->getDomainUrl(QLatin1String(kSurveyDomain)).isEmpty())
-        domains->setDomainUrl(QLatin1String(kSurveyDomain), server.base());
     if (domains) {
         for (const auto& domain : domainValues)
             domains->setDomainUrl(domain.first, domain.second);
