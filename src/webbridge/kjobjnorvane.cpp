@@ -82,6 +82,43 @@ QJsonObject jsonObjectOf(const QVariantMap& map)
     return QJsonDocument::fromJson(text).object();
 }
 
+// The service and the code a collect call names first.
+struct CollectTarget
+{
+    HRESULT result = E_FAIL;
+    IKNorvaneService* service = nullptr;
+    QString code;
+};
+
+// Fails the call when the object, the service or the code is missing.
+CollectTarget collectTarget(IJSExtentionObject* object, JsArgs* args, KJSVariant* error)
+{
+    CollectTarget target;
+    if (!object)
+        return target;
+    target.service = Ambrel::GetNorvaneService();
+    if (!target.service) {
+        target.result = fail(error, kNoService);
+        return target;
+    }
+    target.code = argCount(args) >= 1 ? textArg(args->items[0]) : QString();
+    if (target.code.isEmpty()) {
+        target.result = fail(error, kInvalidParams);
+        return target;
+    }
+    target.result = S_OK;
+    return target;
+}
+
+// The parameters object at `index`; empty when the page passed none.
+QVariantMap collectParams(JsArgs* args, std::uint64_t index)
+{
+    QVariantMap params;
+    if (argCount(args) > index)
+        KJSPageArgs::readObject(args->items[index], &params);
+    return params;
+}
+
 } // namespace
 
 // The page methods, in registration order.
@@ -279,37 +316,21 @@ HRESULT KJObjNorVane::get(IJSExtentionObject* object, const JsCallerContext*, Js
 HRESULT KJObjNorVane::showCollect(IJSExtentionObject* object, const JsCallerContext*, JsArgs* args, VARIANT*,
                                   KJSVariant* error)
 {
-    if (!object)
-        return E_FAIL;
-    IKNorvaneService* service = Ambrel::GetNorvaneService();
-    if (!service)
-        return fail(error, kNoService);
-    const QString code = argCount(args) >= 1 ? textArg(args->items[0]) : QString();
-    if (code.isEmpty())
-        return fail(error, kInvalidParams);
-    QVariantMap params;
-    if (argCount(args) >= 2)
-        KJSPageArgs::readObject(args->items[1], &params);
-    service->ShowCollect(code, KJSPageArgs::stringMap(params));
+    const CollectTarget target = collectTarget(object, args, error);
+    if (FAILED(target.result))
+        return target.result;
+    target.service->ShowCollect(target.code, KJSPageArgs::stringMap(collectParams(args, 1)));
     return S_OK;
 }
 
 HRESULT KJObjNorVane::clickCollect(IJSExtentionObject* object, const JsCallerContext*, JsArgs* args, VARIANT*,
                                    KJSVariant* error)
 {
-    if (!object)
-        return E_FAIL;
-    IKNorvaneService* service = Ambrel::GetNorvaneService();
-    if (!service)
-        return fail(error, kNoService);
-    const QString code = argCount(args) >= 1 ? textArg(args->items[0]) : QString();
-    if (code.isEmpty())
-        return fail(error, kInvalidParams);
+    const CollectTarget target = collectTarget(object, args, error);
+    if (FAILED(target.result))
+        return target.result;
     const QString button = argCount(args) >= 2 ? textArg(args->items[1]) : QString();
-    QVariantMap params;
-    if (argCount(args) >= 3)
-        KJSPageArgs::readObject(args->items[2], &params);
-    service->ClickCollect(code, button, KJSPageArgs::stringMap(params));
+    target.service->ClickCollect(target.code, button, KJSPageArgs::stringMap(collectParams(args, 2)));
     return S_OK;
 }
 
