@@ -52,52 +52,61 @@ private:
         return args && args->count >= needed && (args->count == 0 || args->items);
     }
 
+    // The event a call names first and the manager that keeps its listeners.
+    struct EventTarget
+    {
+        HRESULT result = E_FAIL;
+        const OLECHAR* name = nullptr;
+        IJsEventManager* manager = nullptr;
+    };
+
+    static EventTarget eventTarget(IJSExtentionObject* object, const JsCallerContext* context, JsArgs* args,
+                                   std::uint64_t needed, KJSVariant* error)
+    {
+        EventTarget target;
+        if (!object)
+            return target;
+        if (!context || !hasArgs(args, needed)) {
+            target.result = invalidParams(error);
+            return target;
+        }
+        target.name = args->items[0].asString();
+        if (!target.name) {
+            target.result = invalidParams(error);
+            return target;
+        }
+        target.manager = self(object)->eventManager();
+        if (target.manager)
+            target.result = S_OK;
+        return target;
+    }
+
     static HRESULT addEventListener(IJSExtentionObject* object, const JsCallerContext* context, JsArgs* args,
                                     VARIANT* result, KJSVariant* error)
     {
-        if (!object)
-            return E_FAIL;
-        if (!context || !hasArgs(args, 2))
-            return invalidParams(error);
-        const OLECHAR* name = args->items[0].asString();
-        if (!name)
-            return invalidParams(error);
-        IJsEventManager* manager = self(object)->eventManager();
-        if (!manager)
-            return E_FAIL;
-        return manager->addListener(name, context, args->items[1], error);
+        const EventTarget target = eventTarget(object, context, args, 2, error);
+        if (FAILED(target.result))
+            return target.result;
+        return target.manager->addListener(target.name, context, args->items[1], error);
     }
 
     static HRESULT removeEventListener(IJSExtentionObject* object, const JsCallerContext* context,
                                        JsArgs* args, VARIANT* result, KJSVariant* error)
     {
-        if (!object)
-            return E_FAIL;
-        if (!context || !hasArgs(args, 1))
-            return invalidParams(error);
-        const OLECHAR* name = args->items[0].asString();
-        if (!name)
-            return invalidParams(error);
-        IJsEventManager* manager = self(object)->eventManager();
-        if (!manager)
-            return E_FAIL;
+        const EventTarget target = eventTarget(object, context, args, 1, error);
+        if (FAILED(target.result))
+            return target.result;
         const KJSVariant noCallback;
-        return manager->removeListener(name, context, args->count >= 2 ? args->items[1] : noCallback, error);
+        return target.manager->removeListener(target.name, context,
+                                              args->count >= 2 ? args->items[1] : noCallback, error);
     }
 
     static HRESULT dispatchEvent(IJSExtentionObject* object, const JsCallerContext* context, JsArgs* args,
                                  VARIANT* result, KJSVariant* error)
     {
-        if (!object)
-            return E_FAIL;
-        if (!context || !hasArgs(args, 1))
-            return invalidParams(error);
-        const OLECHAR* name = args->items[0].asString();
-        if (!name)
-            return invalidParams(error);
-        IJsEventManager* manager = self(object)->eventManager();
-        if (!manager)
-            return E_FAIL;
+        const EventTarget target = eventTarget(object, context, args, 1, error);
+        if (FAILED(target.result))
+            return target.result;
         // Only an explicit false widens the event to every page; a flag that
         // does not read as a boolean keeps the caller's scope.
         JsCallerContext scope = *context;
@@ -111,7 +120,7 @@ private:
         KJSVariantList list;
         for (std::uint64_t i = 2; i < args->count; ++i)
             list.push_back(args->items[i]);
-        manager->dispatch(name, scope, list);
+        target.manager->dispatch(target.name, scope, list);
         return S_OK;
     }
 
