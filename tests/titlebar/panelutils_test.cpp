@@ -1,6 +1,7 @@
 #include "titlebar/kuserpanelutils.h"
 
 #include "support/ambreltest.h"
+#include "support/desktopurlsink.h"
 #include "support/eventcapture.h"
 #include "support/eventloop.h"
 #include "support/logcapture.h"
@@ -12,7 +13,6 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,18 +38,6 @@ public:
 
 public Q_SLOTS:
     void onIconDownlodFinished(const QString& key, const QString& path) { reports.append({key, path}); }
-};
-
-// Records the URLs handed to the desktop.
-class UrlSink : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { urls.append(url); }
 };
 
 QByteArray encoded(const QImage& image, const char* format)
@@ -195,16 +183,15 @@ protected:
     void SetUp() override
     {
         AmbrelTest::SetUp();
-        for (const char* scheme : {"http", "https", "file", "javascript", "myapp"})
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_sink, "open");
+        m_sink.capture({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
+                        QStringLiteral("javascript"), QStringLiteral("myapp")});
     }
     void TearDown() override
     {
-        for (const char* scheme : {"http", "https", "file", "javascript", "myapp"})
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        m_sink.release();
         AmbrelTest::TearDown();
     }
-    UrlSink m_sink;
+    testsupport::DesktopUrlSink m_sink;
 };
 
 TEST_F(PanelUtilsUrls, OnlyWebAddressesOpenAndARefusalIsLogged)

@@ -7,6 +7,7 @@
 
 #include "core/ambrelmgr.h"
 #include "support/ambreltest.h"
+#include "support/desktopurlsink.h"
 #include "support/eventcapture.h"
 #include "support/eventloop.h"
 #include "support/temprespack.h"
@@ -21,7 +22,6 @@
 #include "vmolite/klitebutton.h"
 #include "vmolite/klitelabel.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -36,17 +36,6 @@ namespace {
 const QString kFunctionId = QStringLiteral("splitcolumns");
 const QString kPanelCode = QStringLiteral("AUTOPCMACHMZNFLMBSFK2808");
 const char kSpyName[] = "qtspyName";
-
-class UrlSink : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 // Records how many events had been posted when the panel hid.
 class ObservedPanel : public KUserInfoPanel
@@ -124,8 +113,7 @@ protected:
         signIn(QStringLiteral("u1"), QStringLiteral("Nick"));
         AmbrelMgr::instance()->init(QStringLiteral(AMBREL_TEST_LIB_DIR));
         KUserInfoPanel::resetRetryStampForTesting();
-        for (const char* scheme : {"http", "https"})
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_sink, "open");
+        m_sink.capture({QStringLiteral("http"), QStringLiteral("https")});
         m_owner.setGeometry(0, 0, 1001, 600);
     }
     void TearDown() override
@@ -140,8 +128,7 @@ protected:
             },
             3000);
         testsupport::processEventsFor(200);
-        for (const char* scheme : {"http", "https"})
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        m_sink.release();
         KUserInfoPanel::resetRetryStampForTesting();
         m_server.close();
         platform::testing::resetClock();
@@ -192,7 +179,7 @@ protected:
     QString m_fixtures;
     KNorvaneDevServer m_server;
     testsupport::EventCapture m_events;
-    UrlSink m_sink;
+    testsupport::DesktopUrlSink m_sink;
     QWidget m_owner;
 };
 
@@ -574,5 +561,3 @@ TEST_F(UserInfoPanel, FrameImageGoesToTheRoundAvatar)
     EXPECT_FALSE(avatar->hasFrame);
     EXPECT_FALSE(avatar->frameImage.isNull());
 }
-
-#include "userinfopanel_test.moc"
