@@ -13,8 +13,6 @@ namespace testsupport {
 
 namespace {
 
-constexpr char kHeaderEnd[] = "\r\n\r\n";
-
 quint32 crc32(const QByteArray& data)
 {
     static const std::array<quint32, 256> table = [] {
@@ -49,30 +47,6 @@ QByteArray gzip(const QByteArray& data)
 QByteArray lengthAndClose(qint64 length)
 {
     return "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n";
-}
-
-bool parseRequest(const QByteArray& buffer, LoopbackRequest* request)
-{
-    const int headerEnd = buffer.indexOf(kHeaderEnd);
-    if (headerEnd < 0)
-        return false;
-    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    request->method = requestLine.value(0);
-    const QUrl target(QString::fromLatin1(requestLine.value(1)));
-    request->path = target.path();
-    request->query = target.query();
-    for (int i = 1; i < lines.size(); ++i) {
-        const int colon = lines[i].indexOf(':');
-        if (colon > 0)
-            request->headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
-    }
-    const int bodyStart = headerEnd + int(qstrlen(kHeaderEnd));
-    const int length = request->header("Content-Length").toInt();
-    if (buffer.size() - bodyStart < length)
-        return false;
-    request->body = buffer.mid(bodyStart, length);
-    return true;
 }
 
 } // namespace
@@ -197,7 +171,7 @@ void HostileHttpServer::onReadyRead(QTcpSocket* socket)
     }
     received->append(socket->readAll());
     LoopbackRequest request;
-    if (!parseRequest(*received, &request))
+    if (!request.parse(*received))
         return;
     received->clear();
     m_answered.append(socket);

@@ -56,32 +56,6 @@ QByteArray headBlock(const LoopbackResponse& response, const HttpHeaderList& own
     return head + "\r\n";
 }
 
-// Parses a complete request from `buffer`; false while more bytes are needed.
-bool parseRequest(const QByteArray& buffer, LoopbackRequest* request)
-{
-    const int headerEnd = buffer.indexOf(kHeaderEnd);
-    if (headerEnd < 0)
-        return false;
-    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    request->method = requestLine.value(0);
-    const QUrl target(QString::fromLatin1(requestLine.value(1)));
-    request->path = target.path();
-    request->query = target.query();
-    request->headers.clear();
-    for (int i = 1; i < lines.size(); ++i) {
-        const int colon = lines[i].indexOf(':');
-        if (colon > 0)
-            request->headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
-    }
-    const int bodyStart = headerEnd + int(qstrlen(kHeaderEnd));
-    const int length = request->header("Content-Length").toInt();
-    if (buffer.size() - bodyStart < length)
-        return false;
-    request->body = buffer.mid(bodyStart, length);
-    return true;
-}
-
 } // namespace
 
 LoopbackResponse LoopbackResponse::answer(int status, const QByteArray& body, const HttpHeaderList& headers)
@@ -99,6 +73,31 @@ LoopbackResponse LoopbackResponse::fault(Mode mode, const QByteArray& body)
     response.mode = mode;
     response.body = body;
     return response;
+}
+
+bool LoopbackRequest::parse(const QByteArray& buffer)
+{
+    const int headerEnd = buffer.indexOf(kHeaderEnd);
+    if (headerEnd < 0)
+        return false;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    method = requestLine.value(0);
+    const QUrl target(QString::fromLatin1(requestLine.value(1)));
+    path = target.path();
+    query = target.query();
+    headers.clear();
+    for (int i = 1; i < lines.size(); ++i) {
+        const int colon = lines[i].indexOf(':');
+        if (colon > 0)
+            headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
+    }
+    const int bodyStart = headerEnd + int(qstrlen(kHeaderEnd));
+    const int length = header("Content-Length").toInt();
+    if (buffer.size() - bodyStart < length)
+        return false;
+    body = buffer.mid(bodyStart, length);
+    return true;
 }
 
 QByteArray LoopbackRequest::header(const QByteArray& name) const
@@ -209,7 +208,7 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket* socket)
     }
     connection->received.append(socket->readAll());
     LoopbackRequest request;
-    if (!parseRequest(connection->received, &request))
+    if (!request.parse(connection->received))
         return;
     connection->answered = true;
     connection->received.clear();

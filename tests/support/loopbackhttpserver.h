@@ -54,6 +54,8 @@ struct LoopbackRequest
     // joined with ", "; empty when absent.
     QByteArray header(const QByteArray& name) const;
     bool hasHeader(const QByteArray& name) const;
+    // Reads a complete request from `buffer`; false while more bytes are needed.
+    bool parse(const QByteArray& buffer);
 };
 
 // An HTTP/1.1 server on 127.0.0.1, ephemeral port, living on the test's thread
