@@ -3,25 +3,39 @@
 #include "titlebar/kuserinfopanel.h"
 #include "titlebar/kuserpanelutils.h"
 
+#include "knorvanedevserver.h"
+
+#include "core/ambrelmgr.h"
 #include "support/ambreltest.h"
+#include "support/eventcapture.h"
 #include "support/eventloop.h"
 #include "support/logcapture.h"
+#include "support/loopbackhttpserver.h"
+#include "support/temprespack.h"
 
 #include "rimdol/kaccountsdkproxy.h"
 #include "testing/accounttesting.h"
+#include "testing/deviceinfotesting.h"
 #include "testing/hosttesting.h"
 #include "testing/skintesting.h"
 #include "vmolite/kliteboxshadow.h"
 #include "vmolite/klitebutton.h"
 #include "vmolite/klitestyle.h"
 
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -464,6 +478,158 @@ TEST_F(TitlebarUserWidget, AvatarInTheStripKeepsARoundIconInsideItsContents)
     ASSERT_TRUE(icon.isValid());
     EXPECT_EQ(icon.width(), icon.height());
     EXPECT_TRUE(avatar->contentsRect().contains(icon)) << icon.x() << "," << icon.y() << " " << icon.width();
+}
+
+// The real road: the card comes from the scripted server through the module's own
+// library and the older client, its pictures from a loopback server.
+class TitlebarUserWidgetRoad : public TitlebarUserWidget
+{
+protected:
+    void SetUp() override
+    {
+        TitlebarUserWidget::SetUp();
+        ASSERT_TRUE(m_pack.isValid());
+        ASSERT_TRUE(m_dir.isValid());
+        m_fixtures = m_dir.filePath(QStringLiteral("fixtures"));
+        ASSERT_TRUE(QDir().mkpath(m_fixtures));
+        m_server.setFixturesFolder(m_fixtures);
+        ASSERT_TRUE(m_server.listen(0));
+        ASSERT_TRUE(m_pictures.listen());
+        platform::testing::setDomainUrl(QStringLiteral("norvane"), m_server.url().toString());
+        platform::testing::setDeviceInfo(
+            {QStringLiteral("9.1.0.42"), QStringLiteral("mc01"), QStringLiteral("hd01")});
+        AmbrelMgr::instance()->init(QStringLiteral(AMBREL_TEST_LIB_DIR));
+    }
+    void TearDown() override
+    {
+        // The network thread's start-up must not meet the end of the process.
+        testsupport::waitUntil(
+            [&] {
+                const QList<KNorvaneDevRequest> requests = m_server.requests();
+                return std::all_of(requests.begin(), requests.end(),
+                                   [](const KNorvaneDevRequest& r) { return r.status != 0; });
+            },
+            3000);
+        testsupport::processEventsFor(200);
+        m_server.close();
+        m_pictures.close();
+        platform::testing::resetDeviceInfo();
+        platform::testing::setDomainUrl(QStringLiteral("norvane"), QString());
+        TitlebarUserWidget::TearDown();
+    }
+    // The card with every light picture served by the loopback server.
+    void writeCard()
+    {
+        QJsonObject lightBadge;
+        QJsonObject lightButton;
+        for (int i = 0; i < 3; ++i) {
+            lightBadge.insert(kBadgeKeys.at(i), servePicture(kBadgeKeys.at(i), i));
+            lightButton.insert(kButtonKeys.at(i), servePicture(kButtonKeys.at(i), i));
+        }
+        QJsonObject card = cardConfig().value(QStringLiteral("mian_card")).toObject();
+        card.insert(QStringLiteral("sub_material_icon"), QJsonObject{{QStringLiteral("light"), lightBadge}});
+        card.insert(QStringLiteral("sub_material_button"),
+                    QJsonObject{{QStringLiteral("light"), lightButton}});
+        const QJsonObject element{{QStringLiteral("type"), QStringLiteral("mian_card")},
+                                  {QStringLiteral("rec_id"), QStringLiteral("rec-card")},
+                                  {QStringLiteral("mian_card"), card},
+                                  {QStringLiteral("mk_key"), QStringLiteral("mk9")}};
+        const QJsonObject item{
+            {QStringLiteral("channel_code"), kCardCode},
+            {QStringLiteral("mk_key"), QStringLiteral("mk9")},
+            {QStringLiteral("id"), 11},
+            {QStringLiteral("name"), QStringLiteral("card")},
+            {QStringLiteral("system_id"), QStringLiteral("sys")},
+            {QStringLiteral("package_id"), 7},
+            {QStringLiteral("config"),
+             QJsonObject{{QStringLiteral("material"),
+                          QJsonArray{QJsonObject{{QStringLiteral("id"), 101},
+                                                 {QStringLiteral("element"), element}}}}}}};
+        QFile file(QDir(m_fixtures).filePath(kCardCode + QStringLiteral(".json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(item).toJson());
+    }
+    QString servePicture(const QString& key, int index)
+    {
+        QImage image(64, 24, QImage::Format_ARGB32);
+        image.fill(pictureColor(QStringLiteral("light"), index));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        const QString path = QStringLiteral("/road/") + key + QStringLiteral(".png");
+        m_pictures.setResponse(path, testsupport::LoopbackResponse::answer(200, png));
+        return m_pictures.url(path).toString();
+    }
+    bool waitForBadge(KTitlebarUserWidget& widget)
+    {
+        return testsupport::waitUntil(
+            [&] { return !widget.badgeButton()->isHidden() && !widget.upgradeButton()->isHidden(); }, 8000);
+    }
+
+    const QString kCardCode = QStringLiteral("AUTOPCMACHMZNFLGNMBHZ2810");
+    const QString kComponent = QStringLiteral("pc_zq_ai_splitcolumn");
+    testsupport::TempResPack m_pack;
+    QTemporaryDir m_dir;
+    QString m_fixtures;
+    KNorvaneDevServer m_server;
+    testsupport::LoopbackHttpServer m_pictures;
+    testsupport::EventCapture m_events;
+};
+
+TEST_F(TitlebarUserWidgetRoad, CardFromTheServiceShowsWithLoopbackPicturesAndIsReportedShown)
+{
+    writeCard();
+    signIn();
+    KTitlebarUserWidget widget(kFunctionId);
+    ASSERT_TRUE(waitForBadge(widget));
+
+    const QList<KNorvaneDevRequest> requests = m_server.requests();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                            [&](const KNorvaneDevRequest& r) { return r.codes.contains(kCardCode); }));
+    for (const QString& key : kBadgeKeys + kButtonKeys)
+        EXPECT_EQ(m_pictures.requests(QStringLiteral("/road/") + key + QStringLiteral(".png")).size(), 1)
+            << key.toStdString();
+    const QIcon::Mode modes[] = {QIcon::Normal, QIcon::Active, QIcon::Selected};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(near(centre(widget.upgradeButton()->icon(), QSize(64, 24), modes[i]),
+                         pictureColor(QStringLiteral("light"), i)))
+            << i;
+        EXPECT_TRUE(near(centre(widget.badgeButton()->icon(), QSize(16, 16), modes[i]),
+                         pictureColor(QStringLiteral("light"), i)))
+            << i;
+    }
+
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !m_events.named(QStringLiteral("norvane_show")).isEmpty(); }));
+    const QList<testsupport::CapturedEvent> shown =
+        testsupport::eventsWith(m_events.named(QStringLiteral("norvane_show")),
+                                QStringLiteral("norvane_show"), QStringLiteral("component"), kComponent);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(testsupport::fieldValue(shown.first(), QStringLiteral("functionId")), kFunctionId);
+}
+
+TEST_F(TitlebarUserWidgetRoad, BadgeClickOpensItsLinkAndIsReported)
+{
+    writeCard();
+    signIn();
+    KTitlebarUserWidget widget(kFunctionId);
+    ASSERT_TRUE(waitForBadge(widget));
+    m_events.clear();
+
+    widget.badgeButton()->click();
+    EXPECT_EQ(m_sink.urls, QList<QUrl>{QUrl(QStringLiteral("https://vip.test/badge"))});
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !m_events.named(QStringLiteral("norvane_click")).isEmpty(); }));
+    const QList<testsupport::CapturedEvent> clicks = m_events.named(QStringLiteral("norvane_click"));
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(testsupport::fieldValue(clicks.first(), QStringLiteral("button_name")),
+              QStringLiteral("badge_icon"));
+    EXPECT_EQ(testsupport::fieldValue(clicks.first(), QStringLiteral("functionId")), kFunctionId);
+    EXPECT_EQ(testsupport::fieldValue(clicks.first(), QStringLiteral("component")), kComponent);
+    EXPECT_EQ(testsupport::fieldValue(clicks.first(), QStringLiteral("badge_mode")),
+              QStringLiteral("goto_h5"));
 }
 
 #include "titlebaruserwidget_test.moc"
