@@ -5,6 +5,7 @@
 #include "core/logline.h"
 #include "oppanel/koperationhelper.h"
 #include "oppanel/koperationnorvaneprequest.h"
+#include "oppanel/koperationpayretainproxy.h"
 #include "oppanel/koperationtipproxy.h"
 
 #include "host/kcoreapplication.h"
@@ -266,9 +267,9 @@ bool TessaroMgr::showRetainQuestionnaire(int code, const QSharedPointer<TipData>
 {
     if (code != kRetainQuestionnaireCode)
         return false;
-    AMBREL_LOG(Info, "pay retain questionnaire is not available, the dialog reports its own result.")
-        .addPair("channelCode", tipData ? tipData->tipInfo.key : QString());
-    return false;
+    QWidget* parent = tipData ? tipData->tipInfo.parent.data() : nullptr;
+    auto* proxy = new KOperationPayRetainProxy(parent ? static_cast<QObject*>(parent) : this);
+    return proxy->show(tipData);
 }
 
 bool TessaroMgr::hasTipRecord(const QString& key) const
