@@ -3,7 +3,9 @@
 #include "core/logline.h"
 #include "oppanel/koperationhelper.h"
 #include "oppanel/koperationjumpaction.h"
+#include "oppanel/widgets/khoverarrowcursor.h"
 #include "oppanel/widgets/koperationbuttonprop.h"
+#include "oppanel/widgets/kthemedframe.h"
 #include "titlebar/kuserpanelutils.h"
 
 #include "host/kcoreapplication.h"
@@ -13,7 +15,6 @@
 #include "vmolite/klitestyle.h"
 #include "vmolite/kxloggerlite.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -44,11 +45,6 @@ constexpr int kSpacing = 8;
 constexpr int kCloseIconSize = 14;
 constexpr int kCloseButtonSize = 20;
 constexpr int kResultClosed = 2;
-
-const QColor kDefaultBackground(0xFF, 0xFF, 0xFF);
-const QColor kDefaultBorder(0x36, 0x42, 0x5A);
-constexpr int kDefaultBorderWidth = 1;
-constexpr int kDefaultRadius = 8;
 
 int scaled(int length)
 {
@@ -92,7 +88,7 @@ public:
     QPointer<KLiteButton> iconButton;
 
     bool skinConnected = false;
-    bool cursorOverridden = false;
+    KHoverArrowCursor cursor;
 };
 
 KOperationTextLink::KOperationTextLink(QWidget* parent)
@@ -104,11 +100,7 @@ KOperationTextLink::KOperationTextLink(QWidget* parent)
     hide();
 }
 
-KOperationTextLink::~KOperationTextLink()
-{
-    if (d->cursorOverridden)
-        QApplication::restoreOverrideCursor();
-}
+KOperationTextLink::~KOperationTextLink() = default;
 
 void KOperationTextLink::setTipTexts(const QString& src, const QString& appid, const QString& funcName)
 {
@@ -288,43 +280,20 @@ void KOperationTextLink::onCloseBtnClick()
 void KOperationTextLink::enterEvent(QEvent* event)
 {
     QWidget::enterEvent(event);
-    if (!d->cursorOverridden) {
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-        d->cursorOverridden = true;
-    }
+    d->cursor.enter();
 }
 
 void KOperationTextLink::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    if (d->cursorOverridden) {
-        QApplication::restoreOverrideCursor();
-        d->cursorOverridden = false;
-    }
+    d->cursor.leave();
 }
 
 void KOperationTextLink::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event)
     static const QString themeClass = KDrawHelper::findObjectThemeClassName(this);
-    const QColor background = KDrawHelper::getColorFromTheme(
-        themeClass, QLatin1String(KDrawHelper::Prop_Background), kDefaultBackground);
-    const int borderWidth = KDrawHelper::getHintFromTheme(
-                                themeClass, QLatin1String(KDrawHelper::Prop_BorderWidth), kDefaultBorderWidth)
-                                .toInt();
-    const double radius =
-        KLiteStyle::dpiScaled(KDrawHelper::getHintFromTheme(
-                                  themeClass, QLatin1String(KDrawHelper::Prop_BorderRadius), kDefaultRadius)
-                                  .toDouble());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (borderWidth >= 1) {
-        painter.setPen(QPen(KDrawHelper::getColorFromTheme(
-                                themeClass, QLatin1String(KDrawHelper::Prop_Border), kDefaultBorder),
-                            borderWidth));
-    } else {
-        painter.setPen(Qt::NoPen);
-    }
-    painter.setBrush(background);
-    painter.drawPath(KDrawHelper::getBoundPath(QRectF(rect()), radius));
+    KThemedFrame::fromTheme(themeClass).paint(&painter, QRectF(rect()));
 }

@@ -2,7 +2,9 @@
 
 #include "oppanel/koperationhelper.h"
 #include "oppanel/widgets/karrowouterdlg.h"
+#include "oppanel/widgets/khoverarrowcursor.h"
 #include "oppanel/widgets/koperationbuttonprop.h"
+#include "oppanel/widgets/kthemedframe.h"
 
 #include "qlx/dirs.h"
 #include "vmolite/ambrelcommonicon.h"
@@ -14,7 +16,6 @@
 #include "vmolite/klitestyle.h"
 #include "vmolite/konlineicon.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QCursor>
@@ -31,7 +32,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -72,11 +72,6 @@ constexpr int kResultAutoClosed = 4;
 constexpr int kMillisecondsPerSecond = 1000;
 // A hover picture is small; anything larger is refused rather than read.
 constexpr qint64 kMaxPictureBytes = 8 * 1024 * 1024;
-
-const QColor kDefaultBackground(0xFF, 0xFF, 0xFF);
-const QColor kDefaultBorder(0x36, 0x42, 0x5A);
-constexpr int kDefaultBorderWidth = 1;
-constexpr int kDefaultRadius = 8;
 
 int scaled(int length)
 {
@@ -139,7 +134,7 @@ public:
     bool reshowOnParentResize = true;
 
     bool ownVisibility = false; // a hide or show of the toast's own, not its tip's
-    bool cursorOverridden = false;
+    KHoverArrowCursor cursor;
 };
 
 KOperationToast::KOperationToast(QWidget* parent, int duration)
@@ -160,8 +155,6 @@ KOperationToast::KOperationToast(QWidget* parent, int duration)
 KOperationToast::~KOperationToast()
 {
     d->autoCloseTimer.stop();
-    if (d->cursorOverridden)
-        QApplication::restoreOverrideCursor();
 }
 
 void KOperationToast::setToolTipGetter(const QWeakPointer<oppanel::IToolTipGetter>& getter)
@@ -500,19 +493,13 @@ bool KOperationToast::eventFilter(QObject* watched, QEvent* event)
 void KOperationToast::enterEvent(QEvent* event)
 {
     QWidget::enterEvent(event);
-    if (!d->cursorOverridden) {
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-        d->cursorOverridden = true;
-    }
+    d->cursor.enter();
 }
 
 void KOperationToast::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    if (d->cursorOverridden) {
-        QApplication::restoreOverrideCursor();
-        d->cursorOverridden = false;
-    }
+    d->cursor.leave();
 }
 
 void KOperationToast::paintEvent(QPaintEvent* event)
@@ -520,27 +507,11 @@ void KOperationToast::paintEvent(QPaintEvent* event)
     Q_UNUSED(event)
     // One theme class for every toast: looked up by the first that paints.
     static const QString themeClass = KDrawHelper::findObjectThemeClassName(this);
-    const QColor background = KDrawHelper::getColorFromTheme(
-        themeClass, QLatin1String(KDrawHelper::Prop_Background), kDefaultBackground);
-    const int borderWidth = KDrawHelper::getHintFromTheme(
-                                themeClass, QLatin1String(KDrawHelper::Prop_BorderWidth), kDefaultBorderWidth)
-                                .toInt();
-    const double radius =
-        KLiteStyle::dpiScaled(KDrawHelper::getHintFromTheme(
-                                  themeClass, QLatin1String(KDrawHelper::Prop_BorderRadius), kDefaultRadius)
-                                  .toDouble());
+    const KThemedFrame frame = KThemedFrame::fromTheme(themeClass);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    d->shadow.drawShadow(&painter, rect(), radius);
-    if (borderWidth >= 1) {
-        painter.setPen(QPen(KDrawHelper::getColorFromTheme(
-                                themeClass, QLatin1String(KDrawHelper::Prop_Border), kDefaultBorder),
-                            borderWidth));
-    } else {
-        painter.setPen(Qt::NoPen);
-    }
-    painter.setBrush(background);
-    painter.drawPath(KDrawHelper::getBoundPath(QRectF(d->shadow.caculateClientRect(rect())), radius));
+    d->shadow.drawShadow(&painter, rect(), frame.radius);
+    frame.paint(&painter, QRectF(d->shadow.caculateClientRect(rect())));
 }
 
 void KOperationToast::showEvent(QShowEvent* event)
