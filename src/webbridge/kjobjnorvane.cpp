@@ -75,6 +75,27 @@ QString textArg(KJSVariant& arg)
     return text ? arg.text() : QString();
 }
 
+// The parameters object the page passes first; false when there is none.
+bool firstParams(JsArgs* args, QVariantMap* params)
+{
+    return argCount(args) >= 1 && KJSPageArgs::readObject(args->items[0], params);
+}
+
+// The two arguments of a call the page hears back through a function: the
+// parameters object and the function. S_OK, or the failure the page is told.
+HRESULT paramsAndFunction(JsArgs* args, KJSVariant* error, QVariantMap* params,
+                          win::ComPtr<IJSFunction>* function)
+{
+    if (argCount(args) != 2)
+        return fail(error, kInvalidParams);
+    if (!firstParams(args, params))
+        return fail(error, kEmptyJson);
+    *function = KJSPageArgs::function(args->items[1]);
+    if (!*function)
+        return fail(error, kNoCallback);
+    return S_OK;
+}
+
 // The page's object as a JSON object, as a round trip through JSON text makes it.
 QJsonObject jsonObjectOf(const QVariantMap& map)
 {
@@ -192,7 +213,7 @@ HRESULT KJObjNorVane::openNorVaneInfoDialog(IJSExtentionObject* object, const Js
     if (!object)
         return E_FAIL;
     QVariantMap params;
-    if (argCount(args) < 1 || !KJSPageArgs::readObject(args->items[0], &params))
+    if (!firstParams(args, &params))
         return fail(error, kEmptyJson);
     const QJsonObject configuration = jsonObjectOf(params);
     const QVariantMap extra = configuration.value(kExtraDataKey).toObject().toVariantMap();
@@ -208,7 +229,7 @@ HRESULT KJObjNorVane::createNorVaneInfoDialog(IJSExtentionObject* object, const 
     if (!object)
         return E_FAIL;
     QVariantMap params;
-    if (argCount(args) < 1 || !KJSPageArgs::readObject(args->items[0], &params))
+    if (!firstParams(args, &params))
         return fail(error, kEmptyJson);
     QMetaObject::invokeMethod(KJObjNorVaneHandler::instance(), "createNorVaneInfoDialog",
                               Qt::QueuedConnection, Q_ARG(QJsonObject, jsonObjectOf(params)));
@@ -224,7 +245,7 @@ HRESULT KJObjNorVane::getInsufficientNorVaneConfig(IJSExtentionObject* object, c
     if (argCount(args) < 1)
         return fail(error, kInvalidParams);
     QVariantMap params;
-    if (!KJSPageArgs::readObject(args->items[0], &params))
+    if (!firstParams(args, &params))
         return fail(error, kEmptyJson);
     const QString code = KJSPageArgs::string(params, kCodeKey);
     const QString source = KJSPageArgs::string(params, kSourceKey);
@@ -257,14 +278,11 @@ HRESULT KJObjNorVane::checkAIPrivilegeForbid(IJSExtentionObject* object, const J
     if (!object)
         return E_FAIL;
     writeEntry("KJObjNorVane::checkAIPrivilegeForbid");
-    if (argCount(args) != 2)
-        return fail(error, kInvalidParams);
     QVariantMap params;
-    if (!KJSPageArgs::readObject(args->items[0], &params))
-        return fail(error, kEmptyJson);
-    win::ComPtr<IJSFunction> function = KJSPageArgs::function(args->items[1]);
-    if (!function)
-        return fail(error, kNoCallback);
+    win::ComPtr<IJSFunction> function;
+    const HRESULT read = paramsAndFunction(args, error, &params, &function);
+    if (FAILED(read))
+        return read;
     auto held = std::make_shared<win::ComPtr<IJSFunction>>(std::move(function));
     KJObjNorVaneHandler::instance()->checkAIPrivilegeForbid(params, [held](bool bContinue) {
         const win::ComPtr<IJSFunction> page = std::move(*held);
@@ -286,14 +304,11 @@ HRESULT KJObjNorVane::get(IJSExtentionObject* object, const JsCallerContext*, Js
 {
     if (!object)
         return E_FAIL;
-    if (argCount(args) != 2)
-        return fail(error, kInvalidParams);
     QVariantMap params;
-    if (!KJSPageArgs::readObject(args->items[0], &params))
-        return fail(error, kEmptyJson);
-    win::ComPtr<IJSFunction> function = KJSPageArgs::function(args->items[1]);
-    if (!function)
-        return fail(error, kNoCallback);
+    win::ComPtr<IJSFunction> function;
+    const HRESULT read = paramsAndFunction(args, error, &params, &function);
+    if (FAILED(read))
+        return read;
     const QStringList codes = KJSPageArgs::codes(KJSPageArgs::string(params, kCodeKey));
     if (codes.isEmpty())
         return fail(error, kNoAdCode);
@@ -339,14 +354,11 @@ HRESULT KJObjNorVane::getNorVaneConfigAsync(IJSExtentionObject* object, const Js
 {
     if (!object)
         return E_FAIL;
-    if (argCount(args) != 2)
-        return fail(error, kInvalidParams);
     QVariantMap params;
-    if (!KJSPageArgs::readObject(args->items[0], &params))
-        return fail(error, kEmptyJson);
-    win::ComPtr<IJSFunction> function = KJSPageArgs::function(args->items[1]);
-    if (!function)
-        return fail(error, kNoCallback);
+    win::ComPtr<IJSFunction> function;
+    const HRESULT read = paramsAndFunction(args, error, &params, &function);
+    if (FAILED(read))
+        return read;
     if (KJSPageArgs::codes(KJSPageArgs::string(params, kCodeKey)).isEmpty())
         return fail(error, kNoAdCode);
     KJObjNorVaneHandler::instance()->getNorVaneConfigAsync(params, std::move(function));
@@ -362,7 +374,7 @@ HRESULT KJObjNorVane::reportTaskCenterInfo(IJSExtentionObject* object, const JsC
     if (argCount(args) < 1)
         return fail(error, kInvalidParams);
     QVariantMap params;
-    if (!KJSPageArgs::readObject(args->items[0], &params))
+    if (!firstParams(args, &params))
         return fail(error, kEmptyJson);
     const QString token = KJSPageArgs::string(params, kTokenKey);
     if (token.isEmpty())
