@@ -135,14 +135,7 @@ QList<OperationButtonConfig> KOperationTextLink::buttonConfigs() const
 bool KOperationTextLink::updateWithConfig(const QJsonObject& object)
 {
     parseConfig(object);
-    const QString& funcName = d->tipTexts.funcName;
-    bool accepted = KOperationHelper::replaceText(d->tipParams, funcName, d->config.button.text);
-    for (int i = 0; accepted && i < d->config.items.size(); ++i) {
-        ToastContentItem& item = d->config.items[i];
-        accepted = KOperationHelper::replaceText(d->tipParams, funcName, item.text) &&
-                   KOperationHelper::replaceText(d->tipParams, funcName, item.tooltips);
-    }
-    if (!accepted) {
+    if (!d->config.replaceTexts(d->tipParams, d->tipTexts.funcName)) {
         Q_EMIT responsed(-996);
         return false;
     }

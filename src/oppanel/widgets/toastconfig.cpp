@@ -1,6 +1,7 @@
 #include "oppanel/widgets/toastconfig.h"
 
 #include "oppanel/config/operationconfigreader.h"
+#include "oppanel/koperationhelper.h"
 
 #include <QJsonArray>
 
@@ -55,4 +56,15 @@ ToastConfig ToastConfig::fromJson(const QJsonObject& style, const QString& secon
         config.items << item;
     }
     return config;
+}
+
+bool ToastConfig::replaceTexts(const QVariantMap& params, const QString& funcName)
+{
+    bool accepted = KOperationHelper::replaceText(params, funcName, button.text);
+    for (int i = 0; accepted && i < items.size(); ++i) {
+        ToastContentItem& item = items[i];
+        accepted = KOperationHelper::replaceText(params, funcName, item.text) &&
+                   KOperationHelper::replaceText(params, funcName, item.tooltips);
+    }
+    return accepted;
 }

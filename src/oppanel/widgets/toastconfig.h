@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 // One label of a toast or text link.
 struct ToastContentItem
@@ -31,6 +32,10 @@ struct ToastConfig
     // objects, or are empty, are skipped.
     AMBREL_TEST_EXPORT static ToastConfig
     fromJson(const QJsonObject& style, const QString& secondIconKey = QStringLiteral("online_icon"));
+
+    // Fills the placeholders of the button's text and of each label's text and
+    // hover template; false at the first text that keeps a placeholder.
+    AMBREL_TEST_EXPORT bool replaceTexts(const QVariantMap& params, const QString& funcName);
 };
 
 // The state of a toast's hover picture.
