@@ -2,6 +2,7 @@
 
 #include "ambrel/tipresult.h"
 #include "core/logline.h"
+#include "oppanel/koperationdefaultpanelproxy.h"
 #include "oppanel/koperationhelper.h"
 #include "oppanel/koperationnorvaneprequest.h"
 #include "oppanel/tipanswer.h"
@@ -29,11 +30,6 @@ const char kCreateFunction[] = "KOperationTipProxy::Data::createTipWrapper";
 constexpr int kClosedResult = 2;
 
 int g_timeoutForTesting = 0;
-KOperationTipProxy::DefaultPanelPresenter& defaultPanelPresenter()
-{
-    static KOperationTipProxy::DefaultPanelPresenter presenter;
-    return presenter;
-}
 
 int requestTimeout()
 {
@@ -288,17 +284,18 @@ void KOperationTipProxy::handleFailure(int code)
     // closed shows nothing.
     const bool fallback = code != oppanel::TipResultFrequencyLimited && d->needVisible &&
                           !info.defaultPanel.title.isEmpty() && !info.defaultPanel.explain.isEmpty();
-    if (fallback && defaultPanelPresenter()) {
-        if (defaultPanelPresenter()(info, info.parent.data())) {
-            oppanel::handOverTip(d->tipData);
-            return;
-        }
-    } else if (fallback) {
-        AMBREL_LOG(Info, "default panel is not available, the tip ends with its code.")
-            .addPair("channelCode", info.key)
-            .addPair("opResult", QString::number(code));
+    if (!fallback) {
+        oppanel::answerTip(d->tipData, code);
+        return;
     }
-    oppanel::answerTip(d->tipData, code);
+    LogLine(KxLoggerLite::Info(), AMBREL_TAG, "KOperationTipProxy::handleFailure",
+            "tip failed, the default panel answers it.")
+        .addPair("channelCode", info.key)
+        .addPair("opResult", QString::number(code));
+    // The default panel answers the request from here on, whatever its show gives.
+    oppanel::handOverTip(d->tipData);
+    auto* panel = new KOperationDefaultPanelProxy(info, info.parent.data());
+    panel->show(info.defaultPanel);
 }
 
 oppanel::TipDataPtr KOperationTipProxy::tipData() const
@@ -309,11 +306,6 @@ oppanel::TipDataPtr KOperationTipProxy::tipData() const
 KOperationTipWrapper* KOperationTipProxy::wrapper() const
 {
     return d->wrapper.data();
-}
-
-void KOperationTipProxy::setDefaultPanelPresenter(DefaultPanelPresenter presenter)
-{
-    defaultPanelPresenter() = std::move(presenter);
 }
 
 void KOperationTipProxy::setRequestTimeoutForTesting(int ms)

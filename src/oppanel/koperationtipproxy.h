@@ -30,10 +30,6 @@ class AMBREL_TEST_EXPORT KOperationTipProxy : public oppanel::IOperationTipProxy
 public:
     static constexpr int kRequestTimeoutMs = 1000;
 
-    // Who takes over a failed tip that carries a default panel; true when it
-    // took it (it then reports the final result itself).
-    using DefaultPanelPresenter = std::function<bool(const oppanel::TipInfo& info, QWidget* parent)>;
-
     KOperationTipProxy(oppanel::KOperationNorvanePrequest* prequest, QObject* parent);
     ~KOperationTipProxy() override;
 
@@ -54,7 +50,6 @@ public:
     oppanel::TipDataPtr tipData() const;
     KOperationTipWrapper* wrapper() const;
 
-    static void setDefaultPanelPresenter(DefaultPanelPresenter presenter);
     // Shortens the request timeout; 0 goes back to kRequestTimeoutMs.
     static void setRequestTimeoutForTesting(int ms);
 

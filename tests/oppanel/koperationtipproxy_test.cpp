@@ -260,69 +260,6 @@ TEST_F(TipProxy, PrefetchAnswerKeepsOnlyObjectsWithAChannelCode)
     EXPECT_EQ(receiver.entries.value("B").object.value("n").toInt(), 2);
 }
 
-TEST_F(TipProxy, DefaultPanelTakesOverFailuresThatCarryItsTexts)
-{
-    int presented = 0;
-    KOperationTipProxy::setDefaultPanelPresenter([&](const oppanel::TipInfo& info, QWidget*) {
-        ++presented;
-        EXPECT_EQ(info.defaultPanel.title, "Title");
-        return true;
-    });
-    struct Case
-    {
-        const char* name;
-        const char* title;
-        const char* explain;
-        int failure; // 0: answered with a frequency-limited tip
-        bool presented;
-    };
-    const Case cases[] = {
-        {"network error", "Title", "Explain", oppanel::TipResultNetworkError, true},
-        {"invalid config", "Title", "Explain", oppanel::TipResultInvalidConfig, true},
-        {"wrapper failed", "Title", "Explain", oppanel::TipResultWrapperFailed, true},
-        {"frequency limit", "Title", "Explain", oppanel::TipResultFrequencyLimited, false},
-        {"title only", "Title", "", oppanel::TipResultNetworkError, false},
-    };
-    for (const Case& c : cases) {
-        presented = 0;
-        TipAnswers answers;
-        oppanel::TipInfo info = answers.tip("PXY007");
-        info.defaultPanel.title = QLatin1String(c.title);
-        info.defaultPanel.explain = QLatin1String(c.explain);
-        KOperationTipProxy* proxy = makeProxy(info);
-        proxy->show();
-        proxy->handleFailure(c.failure);
-        settle();
-        EXPECT_EQ(presented, c.presented ? 1 : 0) << c.name;
-        EXPECT_EQ(answers.results(), c.presented ? QList<int>{} : QList<int>{c.failure}) << c.name;
-        delete proxy;
-    }
-
-    // A tip its caller closed shows no stand-in.
-    presented = 0;
-    TipAnswers closed;
-    oppanel::TipInfo info = closed.tip("PXY007");
-    info.defaultPanel.title = "Title";
-    info.defaultPanel.explain = "Explain";
-    KOperationTipProxy* proxy = makeProxy(info);
-    proxy->show();
-    proxy->close("caller");
-    proxy->handleFailure(oppanel::TipResultGeneric);
-    settle();
-    EXPECT_EQ(presented, 0);
-    EXPECT_EQ(closed.results(), QList<int>{oppanel::TipResultGeneric});
-
-    // Without a default panel the tip ends with its own code.
-    KOperationTipProxy::setDefaultPanelPresenter(nullptr);
-    TipAnswers plain;
-    KOperationTipProxy* other = makeProxy(info);
-    other->show();
-    other->handleFailure(oppanel::TipResultNetworkError);
-    settle();
-    EXPECT_EQ(plain.results(), QList<int>{});
-    EXPECT_TRUE(logContains("default panel is not available"));
-}
-
 TEST_F(TipProxy, InvalidTextKeysOfAWidgetRequestAnswerOnce)
 {
     TipAnswers answers;

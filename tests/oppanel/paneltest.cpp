@@ -65,7 +65,6 @@ void PanelTest::TearDown()
 {
     m_host.reset();
     oppanel::TessaroMgr::resetForTesting();
-    KOperationTipProxy::setDefaultPanelPresenter(nullptr);
     KOperationTipProxy::setRequestTimeoutForTesting(0);
     m_server.close();
     platform::testing::resetClock();
