@@ -3,6 +3,8 @@
 
 #include "paneltest.h"
 
+#include "ambrel/tipresult.h"
+#include "oppanel/tessaromgr.h"
 #include "oppanel/widgets/klitepopuppicwidget.h"
 #include "oppanel/widgets/koperationwnd.h"
 #include "oppanel/wrappers/koperationwndwrapper.h"
@@ -593,6 +595,47 @@ TEST_F(OperationWindow, PictureWindowReachesItsRequesterThroughTheWrapperAfterTh
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(QFileInfo(window->picture()).isFile());
     delete wrapper;
+}
+
+TEST_F(OperationWindow, AWindowThatBuildsNothingEndsItsTipOnceThroughEitherRoad)
+{
+    const QString page = QStringLiteral("https://example.test/vip");
+    const struct
+    {
+        const char* name;
+        const char* code;
+        QJsonObject widget;
+    } cases[] = {
+        {"empty object", "WND101", QJsonObject()},
+        {"other type", "WND102", QJsonObject{{"type", "label"}, {"button", pageButton(page)}}},
+        {"no type", "WND103", QJsonObject{{"button", pageButton(page)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString code = QLatin1String(c.code);
+        writeTip(code, QJsonObject{{"type", "widget"}, {"widget", c.widget}});
+
+        TipAnswers shown;
+        oppanel::TipInfo info = shown.tip(code);
+        info.parent = m_host.get();
+        oppanel::TessaroMgr::instance()->showTip(info);
+        ASSERT_TRUE(shown.waitFor(1));
+        processEventsFor(100);
+        EXPECT_EQ(shown.results(), QList<int>{oppanel::TipResultInvalidConfig});
+
+        TipAnswers asked;
+        oppanel::TipInfo widgetInfo = asked.tip(code);
+        widgetInfo.parent = m_host.get();
+        QList<QPointer<QWidget>> delivered;
+        oppanel::TessaroMgr::instance()->getOperationWidget(
+            &asked, widgetInfo, [&](QWidget* widget) { delivered.append(widget); });
+        ASSERT_TRUE(asked.waitFor(1));
+        processEventsFor(100);
+        EXPECT_EQ(asked.results(), QList<int>{oppanel::TipResultInvalidConfig});
+        ASSERT_EQ(delivered.size(), 1);
+        EXPECT_TRUE(delivered.first().isNull());
+        EXPECT_TRUE(m_host->findChildren<KOperationWnd*>().isEmpty()) << "no window is left behind";
+    }
 }
 
 } // namespace

@@ -96,6 +96,12 @@ void KOperationWnd::setNorvaneConfig(const QJsonObject& widget)
         parseBtnType(widget);
 }
 
+bool KOperationWnd::isWindowConfig(const QJsonObject& widget)
+{
+    return !widget.isEmpty() &&
+           widget.value(QLatin1String(kTypeKey)).toString() == QLatin1String(kButtonType);
+}
+
 bool KOperationWnd::parseBtnType(const QJsonObject& widget)
 {
     // A window is configured once; a second configuration would build a second button.

@@ -36,6 +36,9 @@ public:
 
     // The "widget" object of a configuration; a window is configured once.
     void setNorvaneConfig(const QJsonObject& widget);
+    // Whether `widget` is one this window reads (a non-empty "button" object);
+    // any other builds nothing and reports nothing.
+    static bool isWindowConfig(const QJsonObject& widget);
 
     QString text() const;
     // The name the icon address is registered under with the online icon loader.

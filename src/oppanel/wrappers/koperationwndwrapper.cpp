@@ -1,7 +1,10 @@
 #include "oppanel/wrappers/koperationwndwrapper.h"
 
 #include "ambrel/tipresult.h"
+#include "core/logline.h"
 #include "oppanel/widgets/koperationwnd.h"
+
+#include "vmolite/kxloggerlite.h"
 
 KOperationWndWrapper::KOperationWndWrapper(const oppanel::TipDataWeakPtr& tipData, QWidget* host,
                                            QObject* parent)
@@ -13,6 +16,17 @@ KOperationWndWrapper::~KOperationWndWrapper() = default;
 
 bool KOperationWndWrapper::updateWithConfig(const QJsonObject& config)
 {
+    // A window that would build nothing would never answer its requester.
+    if (!m_window && !KOperationWnd::isWindowConfig(config)) {
+        const oppanel::TipDataPtr data = tipData();
+        LogLine(KxLoggerLite::Error(), AMBREL_TAG, "KOperationWndWrapper::updateWithConfig",
+                "widget config builds no window")
+            .addPair("channelCode", data ? data->tipInfo.key : QString());
+        endTip(oppanel::TipResultInvalidConfig);
+        if (data && data->widgetFunction)
+            data->widgetFunction(nullptr);
+        return false;
+    }
     // The window is made and connected once; a later configuration reaches the same window.
     if (!m_window) {
         m_window = new KOperationWnd(m_host.data());

@@ -10,6 +10,8 @@ class KOperationWnd;
 // The wrapper of a "widget" tip. Its show gives false and its result is 0, so
 // the proxy ends the request at once; the window reaches the requester later,
 // through the tip's widget function, when it is built (null when it fails).
+// A configuration the window cannot read is refused: the tip ends with -996
+// and the widget function gets null.
 class AMBREL_TEST_EXPORT KOperationWndWrapper : public KOperationTipWrapper
 {
     Q_OBJECT
