@@ -3,17 +3,16 @@
 #include "core/accounthelpers.h"
 #include "core/ambrelmgr.h"
 #include "core/logline.h"
+#include "webbridge/kjspageargs.h"
+#include "webbridge/norvanewarningdialog.h"
 
 #include "ambrel/norvanerequestinfo.h"
-#include "host/kcoreapplication.h"
 #include "qlx/qlxclock.h"
 #include "qlx/tlmpluginssettings.h"
 #include "vmolite/jsonhelper.h"
 #include "vmolite/kdcinfoc.h"
-#include "vmolite/kdrawhelper.h"
 #include "vmolite/klitebutton.h"
 #include "vmolite/klitecontentdlg.h"
-#include "vmolite/klitestyle.h"
 #include "vmolite/kxloggerlite.h"
 
 #include <QJsonArray>
@@ -52,15 +51,11 @@ const char kPopupNumKey[] = "PopupNumInfo";
 
 const char kShowEvent[] = "ai_blacklist_popup_show";
 const char kClickEvent[] = "ai_blacklist_popup_click";
-const char kThemeClass[] = "KLiteContentDlgNorvane";
-const char kTitleIcon[] = "warn_normal";
 
 constexpr int kWarningType = 0;
 constexpr int kOpenUrlJump = 1;
 constexpr int kButtonCount = 3;
 constexpr qint64 kSecondsPerDay = 86400;
-constexpr int kTitleHitWidth = 420;
-constexpr int kTitleHitHeight = 50;
 
 // The warning's pause in whole seconds: 0 when absent or negative, capped where a 64-bit count ends.
 qint64 pauseSeconds(const QJsonValue& value)
@@ -125,22 +120,13 @@ QString reportText(const QVariant& value)
     return value.toString();
 }
 
-QVariantMap asMap(const QVariant& value)
-{
-    if (value.type() == QVariant::Map)
-        return value.toMap();
-    if (value.userType() == QMetaType::QJsonObject)
-        return value.toJsonObject().toVariantMap();
-    return QVariantMap();
-}
-
 void report(const char* event, QMap<QString, QString> fixed, const QVariantMap& params)
 {
     fixed.insert(QStringLiteral("rp"), QStringLiteral("1"));
     fixed.insert(QStringLiteral("identity"),
                  isCompanyAccount() ? QStringLiteral("company") : QStringLiteral("person"));
     // The caller's fields never replace the notice's own.
-    const QVariantMap extra = asMap(params.value(kReportInfoKey));
+    const QVariantMap extra = KJSPageArgs::objectValue(params.value(kReportInfoKey));
     for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
         if (!fixed.contains(it.key()))
             fixed.insert(it.key(), reportText(it.value()));
@@ -242,17 +228,10 @@ void KAIPrivilegeNotice::decide(const std::shared_ptr<State>& state, NorVaneStat
 
 void KAIPrivilegeNotice::showDialog(const std::shared_ptr<State>& state, const QJsonObject& configuration)
 {
-    KCoreApplication* app = KCoreApplication::instance();
-    QPointer<KLiteContentDlg> dialog = new KLiteContentDlg(0, app ? app->mainWindow() : nullptr);
+    QPointer<KLiteContentDlg> dialog = newNorvaneWarningDialog(configuration.value(kTitleKey).toString(),
+                                                               configuration.value(kContentKey).toString());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setTextFormat(Qt::PlainText);
-    dialog->setTitleIcon(KDrawHelper::loadIcon(QLatin1String(kTitleIcon)));
-    dialog->setMainTitle(configuration.value(kTitleKey).toString());
-    dialog->setContent(configuration.value(kContentKey).toString());
-    dialog->setTitleHitTestSize(KLiteStyle::dpiScaledSize(kTitleHitWidth, kTitleHitHeight));
-    dialog->setTitleHitTest(true);
     dialog->setCloseButtonVisible(false);
-    dialog->applyThemeClass(QLatin1String(kThemeClass));
     for (int i = 0; i < kButtonCount; ++i)
         dialog->setDlgButtonVisible(i, false);
 

@@ -7,6 +7,7 @@
 #include "webbridge/kjspageargs.h"
 #include "webbridge/knorvanewebdialog.h"
 #include "webbridge/norvaneconfigcompletion.h"
+#include "webbridge/norvanewarningdialog.h"
 
 #include "host/kappmgr.h"
 #include "host/kcoreapplication.h"
@@ -14,10 +15,8 @@
 #include "qlx/kprocess.h"
 #include "vmolite/jsonhelper.h"
 #include "vmolite/kdcinfoc.h"
-#include "vmolite/kdrawhelper.h"
 #include "vmolite/klitebutton.h"
 #include "vmolite/klitecontentdlg.h"
-#include "vmolite/klitestyle.h"
 #include "vmolite/kxloggerlite.h"
 
 #include <QCoreApplication>
@@ -65,15 +64,11 @@ const QString kCallBackObject = QStringLiteral("callBackObject");
 const QString kCallBackFunc = QStringLiteral("callBackFunc");
 
 const char kButtonConfigProperty[] = "button_config";
-const char kThemeClass[] = "KLiteContentDlgNorvane";
-const char kTitleIcon[] = "warn_normal";
 const char kIconKeyPattern[] = "KJObjNorVaneHandler_%1";
 const char kWebDialogName[] = "wyvenor_norvane";
 const char kRemindEvent[] = "ai_remind";
 const char kRemindClickEvent[] = "ai_remindclick";
 
-constexpr int kTitleHitWidth = 420;
-constexpr int kTitleHitHeight = 50;
 constexpr int kAccepted = 1;
 // The web dialog's own bounds; anything else takes its default size (0).
 constexpr qint64 kLargestWebDialogLength = 4096;
@@ -114,13 +109,12 @@ QString reportText(const QVariant& value)
     }
 }
 
-QVariantMap asMap(const QVariant& value)
+// The pay source, when there is one, is the one field of `from` the request's body carries.
+void carryPaySource(const QVariantMap& from, NorVaneRequestInfo* request)
 {
-    if (value.type() == QVariant::Map)
-        return value.toMap();
-    if (value.userType() == QMetaType::QJsonObject)
-        return value.toJsonObject().toVariantMap();
-    return QVariantMap();
+    const QString paySource = KJSPageArgs::string(from, kPaySourceKey);
+    if (!paySource.isEmpty())
+        request->extra.insert(kPaySourceKey, paySource);
 }
 
 QMap<QString, QString> reminderParams(const QJsonObject& configuration, const QVariantMap& extra,
@@ -147,7 +141,7 @@ QMap<QString, QString> reminderParams(const QJsonObject& configuration, const QV
                  QStringLiteral("%1_%2").arg(configuration.value(kTitle).toString(),
                                              configuration.value(kDesc).toString()));
     table.insert(QStringLiteral("remind_button_writing"), button.value(kButtonText).toString());
-    const QVariantMap reportInfo = asMap(extra.value(kReportInfo));
+    const QVariantMap reportInfo = KJSPageArgs::objectValue(extra.value(kReportInfo));
     for (auto it = reportInfo.cbegin(); it != reportInfo.cend(); ++it)
         table.insert(it.key(), reportText(it.value()));
     return table;
@@ -240,9 +234,7 @@ NorVaneRequestInfo KJObjNorVaneHandler::requestFor(const QVariantMap& params)
     request.source = KJSPageArgs::string(params, kSourceKey);
     request.filter = KJSPageArgs::object(params, kFilterKey);
     // Nothing else of the page reaches the request's top-level fields.
-    const QString paySource = KJSPageArgs::string(params, kPaySourceKey);
-    if (!paySource.isEmpty())
-        request.extra.insert(kPaySourceKey, paySource);
+    carryPaySource(params, &request);
     request.noCache = KJSPageArgs::boolean(params, kNoCacheKey, false);
     int timeout = 0;
     if (KJSPageArgs::wholeNumber(params, kTimeoutKey, &timeout))
@@ -278,9 +270,7 @@ bool KJObjNorVaneHandler::getInsufficientNorVaneConfig(const QString& code, cons
     request.needRetry = needRetry;
     // The caller's pointer, slot name and report fields stay here: only the
     // pay source is a field of the request's body.
-    const QString paySource = KJSPageArgs::string(extra, kPaySourceKey);
-    if (!paySource.isEmpty())
-        request.extra.insert(kPaySourceKey, paySource);
+    carryPaySource(extra, &request);
     request.receiver = this;
     request.callback = [this, extra](NorVaneStatus status, const QList<QJsonObject>& objects) {
         handleInsufficientNorVaneConfig(status, objects, extra);
@@ -300,12 +290,7 @@ KLiteContentDlg* KJObjNorVaneHandler::createNorVaneInfoDlg(const QJsonObject& co
     const QString desc = configuration.value(kDesc).toString();
     const QString buttonText = button.value(kButtonText).toString();
 
-    auto* dialog = new KLiteContentDlg(0, hostMainWindow());
-    // Texts come from remote configurations and pages: never read as markup.
-    dialog->setTextFormat(Qt::PlainText);
-    dialog->setTitleIcon(KDrawHelper::loadIcon(QLatin1String(kTitleIcon)));
-    dialog->setMainTitle(title);
-    dialog->setContent(desc);
+    KLiteContentDlg* dialog = newNorvaneWarningDialog(title, desc);
     if (buttonText.isEmpty()) {
         dialog->setDlgButtonVisible(KLiteContentDlg::ButtonLeft, false);
         dialog->setDlgButtonVisible(KLiteContentDlg::ButtonRight, false);
@@ -313,7 +298,6 @@ KLiteContentDlg* KJObjNorVaneHandler::createNorVaneInfoDlg(const QJsonObject& co
         left->setText(buttonText);
         left->show();
     }
-    dialog->applyThemeClass(QLatin1String(kThemeClass));
 
     const QString iconLink = configuration.value(kIconLink).toString();
     KCoreApplication* app = KCoreApplication::instance();
@@ -328,8 +312,6 @@ KLiteContentDlg* KJObjNorVaneHandler::createNorVaneInfoDlg(const QJsonObject& co
         }
     }
     dialog->setProperty(kButtonConfigProperty, QVariant::fromValue(button));
-    dialog->setTitleHitTestSize(KLiteStyle::dpiScaledSize(kTitleHitWidth, kTitleHitHeight));
-    dialog->setTitleHitTest(true);
     return dialog;
 }
 

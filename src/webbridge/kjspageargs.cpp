@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 
 #include <cmath>
@@ -80,6 +81,15 @@ QVariantMap KJSPageArgs::object(const QVariantMap& map, const QString& key)
 {
     const QVariant value = map.value(key);
     return value.userType() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
+}
+
+QVariantMap KJSPageArgs::objectValue(const QVariant& value)
+{
+    if (value.type() == QVariant::Map)
+        return value.toMap();
+    if (value.userType() == QMetaType::QJsonObject)
+        return value.toJsonObject().toVariantMap();
+    return QVariantMap();
 }
 
 QMap<QString, QString> KJSPageArgs::stringMap(const QVariantMap& map)

@@ -27,6 +27,8 @@ public:
     // A whole number in 0..2^31-1; false otherwise.
     static bool wholeNumber(const QVariantMap& map, const QString& key, int* value);
     static QVariantMap object(const QVariantMap& map, const QString& key);
+    // An object held as a map or as a JSON object; empty for anything else.
+    static QVariantMap objectValue(const QVariant& value);
 
     // Every value as text: scalars as they read, objects and arrays as compact JSON, null as "".
     static QMap<QString, QString> stringMap(const QVariantMap& map);
