@@ -110,6 +110,18 @@ TEST_F(SampleHostPromote, TheBundledDialogIsShownSavedAndClosed)
     EXPECT_EQ(shot.width(), 520); // the "win_textpic_right" window
 }
 
+TEST_F(SampleHostPromote, ShotActTakesTheScreenshotWhereItStandsInThePlay)
+{
+    const QString file = QDir(homePath()).filePath(QStringLiteral("played.png"));
+    const Run run =
+        promote({"AMBRDLG001", "--type", "1", "--screenshot", file, "--act", "shot", "--act", "Not now"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    ASSERT_EQ(run.results.size(), 1);
+    EXPECT_EQ(run.results.first().value("result").toInt(), 2);
+    EXPECT_TRUE(run.err.contains("screenshot of oppanel::KOperationPanelDlg saved")) << run.err.constData();
+    EXPECT_FALSE(QImage(file).isNull());
+}
+
 TEST_F(SampleHostPromote, RequestWithoutAResultFailsTheRun)
 {
     // A survey pop-up answers only when it ends; nobody ends it here.

@@ -8,6 +8,7 @@ namespace {
 // How often the host looks for the operation window to play on.
 constexpr int kActPollMs = 20;
 const char kCloseAct[] = "close";
+const char kShotAct[] = "shot";
 
 } // namespace
 
@@ -20,6 +21,11 @@ OperationPlay::OperationPlay(QStringList acts, std::unique_ptr<QWidget>& window,
 {
     connect(&m_timer, &QTimer::timeout, this, &OperationPlay::step);
     m_timer.start(kActPollMs);
+}
+
+bool OperationPlay::hasShotAct() const
+{
+    return m_acts.contains(QLatin1String(kShotAct));
 }
 
 QList<QWidget*> OperationPlay::operationWindows() const
@@ -52,6 +58,11 @@ void OperationPlay::step()
     if (windows.isEmpty() || (m_hold && m_hold()))
         return;
     const QString act = m_acts.first();
+    if (m_cue && act == QLatin1String(kShotAct)) {
+        m_cue();
+        m_acts.removeFirst();
+        return;
+    }
     if (act == QLatin1String(kCloseAct)) {
         m_window.reset(); // the host window goes, and the operation's windows with it
         m_acts.removeFirst();

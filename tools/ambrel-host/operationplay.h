@@ -12,8 +12,8 @@
 
 // Plays the user on an operation's windows: the top-level ones that were not there before the request,
 // the visible children of the host window, and a widget the module delivered. Each play waits until a
-// window exists: "close" closes the host window (and the operation's windows with it), anything else
-// clicks the enabled button with that text.
+// window exists: "close" closes the host window (and the operation's windows with it), "shot" calls the
+// cue when one is set, anything else clicks the enabled button with that text.
 class OperationPlay : public QObject
 {
 public:
@@ -25,6 +25,9 @@ public:
     bool hasWindows() const { return !operationWindows().isEmpty(); }
     // The user waits while this answers true (a screenshot is being taken).
     void setHold(std::function<bool()> hold) { m_hold = std::move(hold); }
+    // Called for the "shot" act; without a cue "shot" is a button's text like any other.
+    void setCue(std::function<void()> cue) { m_cue = std::move(cue); }
+    bool hasShotAct() const;
 
     QList<QWidget*> operationWindows() const;
 
@@ -32,6 +35,7 @@ private:
     void step();
 
     std::function<bool()> m_hold;
+    std::function<void()> m_cue;
     QStringList m_acts;
     std::unique_ptr<QWidget>& m_window;
     QSet<QWidget*> m_before;

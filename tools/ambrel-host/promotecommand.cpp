@@ -7,11 +7,11 @@
 #include "hostcontext.h"
 
 #include "norvaneserverchoice.h"
+#include "operationplay.h"
 
 #include "ambrel/ikhandlergetter.h"
 #include "ambrel/ikpromotionhandler.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,7 +23,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -35,9 +34,6 @@ constexpr int kDefaultWaitMs = 500;
 const char kDefaultFunc[] = "promotion_common";
 // How often the host looks for the operation window to play --act on.
 constexpr int kActPollMs = 20;
-const char kCloseAct[] = "close";
-// With --screenshot: the window is saved at this point of the play instead of when it first shows.
-const char kShotAct[] = "shot";
 // How long an operation window is on screen before --screenshot takes it: its corner marks come after
 // 300 ms and its picture from the local server.
 constexpr int kScreenshotSettleMs = 700;
@@ -134,98 +130,12 @@ private:
     QTextStream& m_out;
 };
 
-// Plays the user on the operation's windows: the ones that were not there before the request, or the
-// delivered widget.
-class UserPlay : public QObject
-{
-public:
-    UserPlay(QStringList acts, std::unique_ptr<QWidget>& window, const QSet<QWidget*>& before,
-             HostFeature& host)
-        : m_acts(std::move(acts))
-        , m_window(window)
-        , m_before(before)
-        , m_host(host)
-    {
-        connect(&m_timer, &QTimer::timeout, this, &UserPlay::step);
-        m_timer.start(kActPollMs);
-    }
-
-    bool done() const { return m_acts.isEmpty(); }
-    // Whether a window is left to play on.
-    bool hasWindows() const { return !operationWindows().isEmpty(); }
-    // The user waits while this answers true (a screenshot is being taken).
-    void setHold(std::function<bool()> hold) { m_hold = std::move(hold); }
-    // Called for the "shot" act.
-    void setCue(std::function<void()> cue) { m_cue = std::move(cue); }
-    bool hasShotAct() const { return m_acts.contains(QLatin1String(kShotAct)); }
-
-    QList<QWidget*> operationWindows() const
-    {
-        QList<QWidget*> windows;
-        if (m_host.delivered)
-            windows << m_host.delivered.data();
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            // Hidden ones too: a pop-up may wait for its moment to show.
-            if (!m_before.contains(widget) && widget != m_window.get())
-                windows << widget;
-        }
-        // Pop-ups and other tips that live inside the host window.
-        if (m_window) {
-            for (QWidget* child : m_window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-                if (child->isVisible() && !windows.contains(child))
-                    windows << child;
-            }
-        }
-        return windows;
-    }
-
-    void step()
-    {
-        if (m_acts.isEmpty()) {
-            m_timer.stop();
-            return;
-        }
-        const QList<QWidget*> windows = operationWindows();
-        if (windows.isEmpty() || (m_hold && m_hold()))
-            return;
-        const QString act = m_acts.first();
-        if (act == QLatin1String(kShotAct)) {
-            if (m_cue)
-                m_cue();
-            m_acts.removeFirst();
-            return;
-        }
-        if (act == QLatin1String(kCloseAct)) {
-            m_window.reset(); // the host window goes, and the operation's windows with it
-            m_acts.removeFirst();
-            return;
-        }
-        for (QWidget* window : windows) {
-            for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-                if (button->text() == act && button->isEnabled()) {
-                    button->click();
-                    m_acts.removeFirst();
-                    return;
-                }
-            }
-        }
-    }
-
-    std::function<bool()> m_hold;
-    std::function<void()> m_cue;
-    QStringList m_acts;
-    std::unique_ptr<QWidget>& m_window;
-    QSet<QWidget*> m_before;
-    HostFeature& m_host;
-    QTimer m_timer;
-};
-
 // Saves the first operation window that comes on screen, once it has settled; with a "shot" act in the
 // play, the window as it is at that act.
 class OperationScreenshot : public QObject
 {
 public:
-    OperationScreenshot(const QString& file, const UserPlay& play, QTextStream& err)
+    OperationScreenshot(const QString& file, const OperationPlay& play, QTextStream& err)
         : m_file(file)
         , m_play(play)
         , m_err(err)
@@ -274,7 +184,7 @@ private:
     }
 
     QString m_file;
-    const UserPlay& m_play;
+    const OperationPlay& m_play;
     QTextStream& m_err;
     QTimer m_timer;
     QElapsedTimer m_seen;
@@ -341,7 +251,7 @@ int runPromote(HostContext& context)
     param.parent = window.get();
 
     HostFeature host(context.out());
-    UserPlay play(parser.values(kActOption), window, before, host);
+    OperationPlay play(parser.values(kActOption), window, before, &host.delivered);
     OperationScreenshot screenshot(parser.value(kScreenshotOption), play, context.err());
     play.setHold([&screenshot] { return screenshot.pending(); });
     play.setCue([&screenshot] { screenshot.cue(); });
