@@ -2,6 +2,7 @@
 
 #include "support/ambreltest.h"
 #include "support/eventloop.h"
+#include "support/renderedimage.h"
 
 #include "testing/accounttesting.h"
 
@@ -29,14 +30,6 @@ bool sameRgb(QRgb pixel, QColor color, int tolerance = 40)
 {
     return qAlpha(pixel) > 200 && qAbs(qRed(pixel) - color.red()) <= tolerance &&
            qAbs(qGreen(pixel) - color.green()) <= tolerance && qAbs(qBlue(pixel) - color.blue()) <= tolerance;
-}
-
-QImage rendered(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace
@@ -161,7 +154,7 @@ TEST_F(AvatarWidget, DrawsARoundPictureWithRingAndTheFrameOnlyLoggedIn)
     KUserAvatarWidget avatar;
     avatar.init(kFunctionId);
     ASSERT_EQ(avatar.size(), QSize(36, 36));
-    QImage image = rendered(avatar);
+    QImage image = testsupport::renderedImage(avatar);
     const QPoint centre(18, 18);
     EXPECT_TRUE(sameRgb(image.pixel(centre), kAvatarColor));
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
@@ -173,12 +166,12 @@ TEST_F(AvatarWidget, DrawsARoundPictureWithRingAndTheFrameOnlyLoggedIn)
     EXPECT_FALSE(sameRgb(ring, kAvatarColor));
 
     avatar.setFrameImage(solid(kFrameColor));
-    image = rendered(avatar);
+    image = testsupport::renderedImage(avatar);
     EXPECT_TRUE(sameRgb(image.pixel(0, 0), kFrameColor));
     EXPECT_TRUE(sameRgb(image.pixel(avatar.width() / 2, avatar.height() / 2), kAvatarColor));
 
     platform::testing::setSignedInUser(QString());
-    image = rendered(avatar);
+    image = testsupport::renderedImage(avatar);
     EXPECT_FALSE(sameRgb(image.pixel(0, 0), kFrameColor));
 }
 
@@ -189,6 +182,6 @@ TEST_F(AvatarWidget, MissingAvatarFileDrawsNothingLoggedIn)
     KUserAvatarWidget avatar;
     avatar.init(kFunctionId);
     EXPECT_TRUE(avatar.icon().isNull());
-    const QImage image = rendered(avatar);
+    const QImage image = testsupport::renderedImage(avatar);
     EXPECT_EQ(qAlpha(image.pixel(avatar.width() / 2, avatar.height() / 2)), 0);
 }

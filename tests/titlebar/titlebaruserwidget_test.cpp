@@ -11,11 +11,10 @@
 #include "support/eventloop.h"
 #include "support/logcapture.h"
 #include "support/loopbackhttpserver.h"
-#include "support/temprespack.h"
+#include "support/norvaneroad.h"
 
 #include "rimdol/kaccountsdkproxy.h"
 #include "testing/accounttesting.h"
-#include "testing/deviceinfotesting.h"
 #include "testing/hosttesting.h"
 #include "testing/skintesting.h"
 #include "vmolite/kliteboxshadow.h"
@@ -25,15 +24,10 @@
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QMainWindow>
 #include <QPointer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -488,33 +482,17 @@ protected:
     void SetUp() override
     {
         TitlebarUserWidget::SetUp();
-        ASSERT_TRUE(m_pack.isValid());
-        ASSERT_TRUE(m_dir.isValid());
-        m_fixtures = m_dir.filePath(QStringLiteral("fixtures"));
-        ASSERT_TRUE(QDir().mkpath(m_fixtures));
-        m_server.setFixturesFolder(m_fixtures);
-        ASSERT_TRUE(m_server.listen(0));
+        m_road.start();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_pictures.listen());
-        platform::testing::setDomainUrl(QStringLiteral("norvane"), m_server.url().toString());
-        platform::testing::setDeviceInfo(
-            {QStringLiteral("9.1.0.42"), QStringLiteral("mc01"), QStringLiteral("hd01")});
         AmbrelMgr::instance()->init(QStringLiteral(AMBREL_TEST_LIB_DIR));
     }
     void TearDown() override
     {
-        // The network thread's start-up must not meet the end of the process.
-        testsupport::waitUntil(
-            [&] {
-                const QList<KNorvaneDevRequest> requests = m_server.requests();
-                return std::all_of(requests.begin(), requests.end(),
-                                   [](const KNorvaneDevRequest& r) { return r.status != 0; });
-            },
-            3000);
-        testsupport::processEventsFor(200);
-        m_server.close();
+        m_road.settle();
+        m_road.stop();
         m_pictures.close();
-        platform::testing::resetDeviceInfo();
-        platform::testing::setDomainUrl(QStringLiteral("norvane"), QString());
         TitlebarUserWidget::TearDown();
     }
     // The card with every light picture served by the loopback server.
@@ -534,20 +512,7 @@ protected:
                                   {QStringLiteral("rec_id"), QStringLiteral("rec-card")},
                                   {QStringLiteral("mian_card"), card},
                                   {QStringLiteral("mk_key"), QStringLiteral("mk9")}};
-        const QJsonObject item{
-            {QStringLiteral("channel_code"), kCardCode},
-            {QStringLiteral("mk_key"), QStringLiteral("mk9")},
-            {QStringLiteral("id"), 11},
-            {QStringLiteral("name"), QStringLiteral("card")},
-            {QStringLiteral("system_id"), QStringLiteral("sys")},
-            {QStringLiteral("package_id"), 7},
-            {QStringLiteral("config"),
-             QJsonObject{{QStringLiteral("material"),
-                          QJsonArray{QJsonObject{{QStringLiteral("id"), 101},
-                                                 {QStringLiteral("element"), element}}}}}}};
-        QFile file(QDir(m_fixtures).filePath(kCardCode + QStringLiteral(".json")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QJsonDocument(item).toJson());
+        m_road.writeItem(kCardCode, element, QStringLiteral("mk9"), QStringLiteral("card"));
     }
     QString servePicture(const QString& key, int index)
     {
@@ -569,10 +534,7 @@ protected:
 
     const QString kCardCode = QStringLiteral("AUTOPCMACHMZNFLGNMBHZ2810");
     const QString kComponent = QStringLiteral("pc_zq_ai_splitcolumn");
-    testsupport::TempResPack m_pack;
-    QTemporaryDir m_dir;
-    QString m_fixtures;
-    KNorvaneDevServer m_server;
+    testsupport::NorvaneRoad m_road;
     testsupport::LoopbackHttpServer m_pictures;
     testsupport::EventCapture m_events;
 };
@@ -584,7 +546,7 @@ TEST_F(TitlebarUserWidgetRoad, CardFromTheServiceShowsWithLoopbackPicturesAndIsR
     KTitlebarUserWidget widget(kFunctionId);
     ASSERT_TRUE(waitForBadge(widget));
 
-    const QList<KNorvaneDevRequest> requests = m_server.requests();
+    const QList<KNorvaneDevRequest> requests = m_road.server().requests();
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
                             [&](const KNorvaneDevRequest& r) { return r.codes.contains(kCardCode); }));

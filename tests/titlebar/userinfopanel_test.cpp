@@ -10,26 +10,22 @@
 #include "support/desktopurlsink.h"
 #include "support/eventcapture.h"
 #include "support/eventloop.h"
-#include "support/temprespack.h"
+#include "support/norvaneroad.h"
+#include "support/renderedimage.h"
 
 #include "rimdol/kaccountsdkproxy.h"
 #include "testing/accounttesting.h"
 #include "testing/clocktesting.h"
 #include "testing/cloudsvrtesting.h"
-#include "testing/deviceinfotesting.h"
 #include "testing/hosttesting.h"
 #include "vmolite/kliteboxshadow.h"
 #include "vmolite/klitebutton.h"
 #include "vmolite/klitelabel.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <algorithm>
 
 namespace {
 
@@ -84,14 +80,6 @@ QJsonObject fullConfig()
     };
 }
 
-QImage rendered(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
-
 } // namespace
 
 class UserInfoPanel : public testsupport::AmbrelTest
@@ -100,16 +88,10 @@ protected:
     void SetUp() override
     {
         AmbrelTest::SetUp();
-        ASSERT_TRUE(m_pack.isValid());
-        ASSERT_TRUE(m_dir.isValid());
-        m_fixtures = m_dir.filePath(QStringLiteral("fixtures"));
-        ASSERT_TRUE(QDir().mkpath(m_fixtures));
-        m_server.setFixturesFolder(m_fixtures);
-        ASSERT_TRUE(m_server.listen(0));
-        platform::testing::setDomainUrl(QStringLiteral("norvane"), m_server.url().toString());
+        m_road.start();
+        if (HasFatalFailure())
+            return;
         platform::testing::setDomainUrl(QStringLiteral("vip"), QStringLiteral("https://vip.test"));
-        platform::testing::setDeviceInfo(
-            {QStringLiteral("9.1.0.42"), QStringLiteral("mc01"), QStringLiteral("hd01")});
         signIn(QStringLiteral("u1"), QStringLiteral("Nick"));
         AmbrelMgr::instance()->init(QStringLiteral(AMBREL_TEST_LIB_DIR));
         KUserInfoPanel::resetRetryStampForTesting();
@@ -118,21 +100,12 @@ protected:
     }
     void TearDown() override
     {
-        // Let the panels' requests finish: the network thread's start-up must not meet the end of
-        // the process.
-        testsupport::waitUntil(
-            [&] {
-                const QList<KNorvaneDevRequest> requests = m_server.requests();
-                return std::all_of(requests.begin(), requests.end(),
-                                   [](const KNorvaneDevRequest& r) { return r.status != 0; });
-            },
-            3000);
-        testsupport::processEventsFor(200);
+        // Let the panels' requests finish.
+        m_road.settle();
         m_sink.release();
         KUserInfoPanel::resetRetryStampForTesting();
-        m_server.close();
+        m_road.stop();
         platform::testing::resetClock();
-        platform::testing::resetDeviceInfo();
         platform::testing::setSignedInUser(QString());
         AmbrelTest::TearDown();
     }
@@ -142,20 +115,7 @@ protected:
     }
     void writePanelConfig(const QJsonObject& element) const
     {
-        const QJsonObject item{
-            {QStringLiteral("channel_code"), kPanelCode},
-            {QStringLiteral("mk_key"), QStringLiteral("mk-panel")},
-            {QStringLiteral("id"), 11},
-            {QStringLiteral("name"), QStringLiteral("panel")},
-            {QStringLiteral("system_id"), QStringLiteral("sys")},
-            {QStringLiteral("package_id"), 7},
-            {QStringLiteral("config"),
-             QJsonObject{{QStringLiteral("material"),
-                          QJsonArray{QJsonObject{{QStringLiteral("id"), 101},
-                                                 {QStringLiteral("element"), element}}}}}}};
-        QFile file(QDir(m_fixtures).filePath(kPanelCode + QStringLiteral(".json")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QJsonDocument(item).toJson());
+        m_road.writeItem(kPanelCode, element, QStringLiteral("mk-panel"), QStringLiteral("panel"));
     }
     std::unique_ptr<KUserInfoPanel> openPanel()
     {
@@ -174,10 +134,7 @@ protected:
         return label ? label->parentWidget() : nullptr;
     }
 
-    testsupport::TempResPack m_pack;
-    QTemporaryDir m_dir;
-    QString m_fixtures;
-    KNorvaneDevServer m_server;
+    testsupport::NorvaneRoad m_road;
     testsupport::EventCapture m_events;
     testsupport::DesktopUrlSink m_sink;
     QWidget m_owner;
@@ -432,7 +389,7 @@ TEST_F(UserInfoPanel, AnswerFromTheServiceFillsThePanelAndIsReportedShown)
     ASSERT_TRUE(applied.wait(8000));
     EXPECT_EQ(bySpyName<KLiteLabel>(panel.get(), QStringLiteral("KUserInfoPanel_lblExtendText"))->text(),
               QStringLiteral("Members split columns without limits."));
-    const QList<KNorvaneDevRequest> requests = m_server.requests();
+    const QList<KNorvaneDevRequest> requests = m_road.server().requests();
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_EQ(requests.last().codes, QStringList{kPanelCode});
     EXPECT_TRUE(QString::fromUtf8(requests.last().body).contains(QStringLiteral("splitcolumns_user_panel")));
@@ -534,7 +491,7 @@ TEST_F(UserInfoPanel, FrameAndSeparatorPaintTheirColours)
     auto panel = openPanel();
     apply(*panel, fullConfig());
     panel->resize(panel->sizeHint());
-    const QImage image = rendered(*panel);
+    const QImage image = testsupport::renderedImage(*panel);
     const QRect client = panel->boxShadow()->caculateClientRect(panel->rect());
     EXPECT_EQ(image.pixel(client.left() + 8, client.center().y()), qRgb(255, 255, 255));
     const QRgb edge = image.pixel(client.center().x(), client.top());
@@ -543,7 +500,7 @@ TEST_F(UserInfoPanel, FrameAndSeparatorPaintTheirColours)
 
     KUserPanelSeperator separator;
     separator.resize(100, 1);
-    const QImage line = rendered(separator);
+    const QImage line = testsupport::renderedImage(separator);
     EXPECT_EQ(qAlpha(line.pixel(10, 0)), 0);
     EXPECT_EQ(qAlpha(line.pixel(90, 0)), 0);
     EXPECT_EQ(line.pixel(50, 0), QColor(QStringLiteral("#E4E6EBFF")).rgba());
