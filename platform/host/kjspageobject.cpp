@@ -122,46 +122,6 @@ HRESULT KJsPageObject::setVariantValue(const QString& key, const KJSVariant& val
     return S_OK;
 }
 
-HRESULT KJsPageObject::setBool(const QString& key, bool value)
-{
-    KJSVariant v;
-    v.setBool(value);
-    return setVariantValue(key, v);
-}
-
-HRESULT KJsPageObject::setInt(const QString& key, std::int32_t value)
-{
-    KJSVariant v;
-    v.setInt(value);
-    return setVariantValue(key, v);
-}
-
-HRESULT KJsPageObject::setInt64(const QString& key, std::int64_t value)
-{
-    KJSVariant v;
-    v.setInt64(value);
-    return setVariantValue(key, v);
-}
-
-HRESULT KJsPageObject::setDouble(const QString& key, double value)
-{
-    KJSVariant v;
-    v.setDouble(value);
-    return setVariantValue(key, v);
-}
-
-HRESULT KJsPageObject::setString(const QString& key, const QString& value)
-{
-    KJSVariant v;
-    v.setString(value);
-    return setVariantValue(key, v);
-}
-
-HRESULT KJsPageObject::setValue(const QString& key, const KJSVariant& value)
-{
-    return setVariantValue(key, value);
-}
-
 KJSVariant KJsPageObject::converted(const QString& key, VARTYPE vt, bool* found)
 {
     KJSVariant value;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "vmolite/ijsonvalue.h"
+#include "vmolite/kjsonvaluesetters.h"
 
 #include <QMap>
 
 #include <atomic>
 
 // A JavaScript object of a page, as the core hands it to extension objects.
-class KJsPageObject : public IJSONValue
+class KJsPageObject : public KJSONValueSetters
 {
 public:
     // A new object with one reference, the caller's.
@@ -26,12 +26,6 @@ public:
     HRESULT setVariant(const QString& key, const VARIANT& value) override;
     HRESULT getValue(const QString& key, KJSVariant* out) override;
     HRESULT setVariantValue(const QString& key, const KJSVariant& value) override;
-    HRESULT setBool(const QString& key, bool value) override;
-    HRESULT setInt(const QString& key, std::int32_t value) override;
-    HRESULT setInt64(const QString& key, std::int64_t value) override;
-    HRESULT setDouble(const QString& key, double value) override;
-    HRESULT setString(const QString& key, const QString& value) override;
-    HRESULT setValue(const QString& key, const KJSVariant& value) override;
     bool getBool(const QString& key, bool defaultValue) override;
     std::int32_t getInt(const QString& key, std::int32_t defaultValue) override;
     std::int64_t getInt64(const QString& key, std::int64_t defaultValue) override;

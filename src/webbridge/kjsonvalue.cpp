@@ -27,7 +27,7 @@ HRESULT KJSONValue::create(IJSONValue** out)
 }
 
 KJSONValue::KJSONValue()
-    : KJCUnknownWarp<IJSONValue, IJSONValueBase>(1)
+    : KJCUnknownWarp<KJSONValueSetters, IJSONValueBase>(1)
 {
     ++g_live;
 }
@@ -134,46 +134,6 @@ HRESULT KJSONValue::setVariantValue(const QString& key, const KJSVariant& value)
 {
     store(key, KJSVariant(value));
     return S_OK;
-}
-
-HRESULT KJSONValue::setBool(const QString& key, bool value)
-{
-    KJSVariant v;
-    v.setBool(value);
-    return setVariantValue(key, v);
-}
-
-HRESULT KJSONValue::setInt(const QString& key, std::int32_t value)
-{
-    KJSVariant v;
-    v.setInt(value);
-    return setVariantValue(key, v);
-}
-
-HRESULT KJSONValue::setInt64(const QString& key, std::int64_t value)
-{
-    KJSVariant v;
-    v.setInt64(value);
-    return setVariantValue(key, v);
-}
-
-HRESULT KJSONValue::setDouble(const QString& key, double value)
-{
-    KJSVariant v;
-    v.setDouble(value);
-    return setVariantValue(key, v);
-}
-
-HRESULT KJSONValue::setString(const QString& key, const QString& value)
-{
-    KJSVariant v;
-    v.setString(value);
-    return setVariantValue(key, v);
-}
-
-HRESULT KJSONValue::setValue(const QString& key, const KJSVariant& value)
-{
-    return setVariantValue(key, value);
 }
 
 bool KJSONValue::readValue(const QString& key, KJSVariant* value)

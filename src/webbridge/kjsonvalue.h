@@ -2,7 +2,7 @@
 
 #include "webbridge/kjcunknownwarp.h"
 
-#include "vmolite/ijsonvalue.h"
+#include "vmolite/kjsonvaluesetters.h"
 
 #include <QMap>
 
@@ -11,7 +11,7 @@
 // The module's JSON value handed to pages as answers. Each key owns two
 // consecutive entries, the key as a string and then its value; the index map
 // points at the value entry.
-class AMBREL_TEST_EXPORT KJSONValue : public KJCUnknownWarp<IJSONValue, IJSONValueBase>
+class AMBREL_TEST_EXPORT KJSONValue : public KJCUnknownWarp<KJSONValueSetters, IJSONValueBase>
 {
 public:
     // Stores a new object with one reference, the caller's, when `out` is not null.
@@ -26,12 +26,6 @@ public:
     HRESULT setVariant(const QString& key, const VARIANT& value) override;
     HRESULT getValue(const QString& key, KJSVariant* out) override;
     HRESULT setVariantValue(const QString& key, const KJSVariant& value) override;
-    HRESULT setBool(const QString& key, bool value) override;
-    HRESULT setInt(const QString& key, std::int32_t value) override;
-    HRESULT setInt64(const QString& key, std::int64_t value) override;
-    HRESULT setDouble(const QString& key, double value) override;
-    HRESULT setString(const QString& key, const QString& value) override;
-    HRESULT setValue(const QString& key, const KJSVariant& value) override;
     bool getBool(const QString& key, bool defaultValue) override;
     std::int32_t getInt(const QString& key, std::int32_t defaultValue) override;
     std::int64_t getInt64(const QString& key, std::int64_t defaultValue) override;
