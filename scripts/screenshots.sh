@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Screenshots of the operation dialogs for a person to look at: each window style and the reasons
 # questionnaire, both reminders, the web dialog a reminder's button opens and the AI-usage notice, drawn by the sample host in a virtual X server (Xvfb; offscreen when there is none)
-# against the local configuration server; then the survey pop-up in its host window. Not part of the
-# test run.
+# against the local configuration server; then tips in their host window: the survey pop-up, the
+# toast and its arrow pop-up with a picture and with a text, the text link in the light and the dark
+# skin, the default panel, and the reasons questionnaire after its dialog was closed. Not part of
+# the test run.
 #   scripts/screenshots.sh [OUT_DIR]   (default: build/screenshots)
 # Xvfb comes with `scripts/setup-deps.sh --screenshots`.
 set -euo pipefail
@@ -123,4 +125,34 @@ else
     cat "$work/survey.err" >&2
     status=1
 fi
+# Tips in the host window, each on a fresh home against the host's own local server (the bundled
+# fixtures): the picture's name, what the host must have said about it, then the host's arguments;
+# the shot is taken at the act "shot".
+show_shot() {
+    local name=$1 expect=$2
+    shift 2
+    local file="$out/$name.png"
+    rm -f "$file"
+    "$build/bin/ambrel-host" --home "$work/home-$name" show "$@" --screenshot "$file" \
+        >/dev/null 2>"$work/$name.err" || true
+    if [ -s "$file" ] && grep -qF "$expect" "$work/$name.err"; then
+        echo "$file"
+    else
+        echo "screenshots: no picture of $name (expected \"$expect\")" >&2
+        cat "$work/$name.err" >&2
+        status=1
+    fi
+}
+show_shot toast "tip on screen: toast" AMBRTST001 --type 0 --act shot --act close
+show_shot toast-popup-picture "picture 240x150" AMBRTST001 --type 0 --act hover --act shot --act close
+show_shot toast-popup-text "pop-up shown: KArrowOuterDlg" AMBRTST002 --type 0 --act hover --act shot --act close
+show_shot textlink-light "tip on screen: text link" AMBRTXL001 --type 4 --act shot --act close
+show_shot textlink-dark "tip on screen: text link" AMBRTXL001 --type 4 --dark --act shot --act close
+# No such channel: the default panel stands in with the request's texts.
+show_shot default-panel "tip on screen: dialog" AMBRNONE01 --type 1 --default-title "Stay in touch" \
+    --default-explain "Sign in to keep your settings and recent files on every device." \
+    --default-button "Sign in:2" --default-button "Later:1" --act shot --act button:1
+# The dialog closed: the reasons questionnaire its channel names comes up.
+show_shot questionnaire-after-close "tip on screen: questionnaire" AMBRDLG002 --type 1 --act close --act wait \
+    --act label:1 --act shot --act button
 exit $status

@@ -19,7 +19,7 @@ namespace {
 
 class SampleHostShow : public AmbrelTest
 {
-protected:
+public:
     struct Run
     {
         int exitCode = -1;
@@ -198,17 +198,265 @@ TEST_F(SampleHostShow, ClickActRunsTheWindowsActionInTheHost)
               QStringLiteral("https://www.example.com/ambrel/vip?src=titlebar"));
 }
 
-TEST_F(SampleHostShow, UnknownActIsRefused)
+// Whether `text` holds `parts` in this order.
+bool inOrder(const QByteArray& text, const QList<QByteArray>& parts, QByteArray* missing)
 {
-    const Run run = show({"AMBRWGT002", "--act", "hover"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.contains("--act takes button, click, close or load-error")) << run.err.constData();
+    int from = 0;
+    for (const QByteArray& part : parts) {
+        const int at = text.indexOf(part, from);
+        if (at < 0) {
+            *missing = part;
+            return false;
+        }
+        from = at + part.size();
+    }
+    return true;
+}
+
+struct PlayCase
+{
+    const char* name;
+    QStringList arguments;
+    int answers;             // how many answers came (the run exits 0 only for one)
+    int result;              // of the first answer
+    QList<QByteArray> steps; // what the host wrote on its error stream, in this order
+    QByteArray absent;       // what it must not have written
+    const char* opened;      // the page the launcher was asked to open, or nullptr
+};
+
+// Each case on a fresh home: the bundled channels limit how often a tip shows.
+void playCases(SampleHostShow* test, const QList<PlayCase>& cases)
+{
+    for (const PlayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const SampleHostShow::Run run = test->show(home.path(), c.arguments);
+        EXPECT_EQ(run.exitCode, c.answers == 1 ? 0 : 1) << run.err.constData();
+        ASSERT_EQ(run.answers.size(), c.answers) << run.err.constData();
+        if (c.answers > 0) {
+            EXPECT_EQ(run.answers.first().value("key").toString(), c.arguments.first());
+            EXPECT_EQ(run.answers.first().value("result").toInt(), c.result);
+        }
+        QByteArray missing;
+        EXPECT_TRUE(inOrder(run.err, c.steps, &missing))
+            << "missing or out of order: " << missing.constData() << "\n"
+            << run.err.constData();
+        if (!c.absent.isEmpty()) {
+            EXPECT_FALSE(run.err.contains(c.absent)) << run.err.constData();
+        }
+        if (c.opened) {
+            QByteArray record;
+            EXPECT_TRUE(waitUntil([&] {
+                QFile log(home.path() + QStringLiteral("/launcher/opened.jsonl"));
+                record = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+                return record.endsWith('\n');
+            }));
+            EXPECT_EQ(QJsonDocument::fromJson(record).object().value("url").toString(),
+                      QLatin1String(c.opened));
+        }
+    }
+}
+
+TEST_F(SampleHostShow, ActsPlayTheUserOnToastsAndTheirPopups)
+{
+    playCases(this,
+              {
+                  {"operation button",
+                   {"AMBRTST001", "--type", "0", "--act", "button"},
+                   1,
+                   1,
+                   {"tip on screen: toast KOperationToast",
+                    "act button: clicked KOperationToast_button_vip \"Export now\"",
+                    "answer {\"key\":\"AMBRTST001\",\"result\":1}"},
+                   "tip ended",
+                   nullptr},
+                  // The picture comes from the local server's files: 240 x 150 is its size.
+                  {"picture pop-up on hover, then close",
+                   {"AMBRTST001", "--type", "0", "--act", "hover", "--act", "close"},
+                   1,
+                   2,
+                   {"act hover: the mouse on KOperationToast_label_1 \"what is PDF?\"",
+                    "pop-up shown: KArrowOuterDlg", "picture 240x150",
+                    "act close: clicked KOperationToast_button_close", "tip ended: toast",
+                    "answer {\"key\":\"AMBRTST001\",\"result\":2}"},
+                   "",
+                   nullptr},
+                  {"text pop-up on hover, then the button",
+                   {"AMBRTST002", "--type", "0", "--act", "hover", "--act", "button"},
+                   1,
+                   1,
+                   {"pop-up shown: KArrowOuterDlg",
+                    "text \"Its pictures take 48 MB.\\nCompressing them keeps them sharp on screen.\"",
+                    "answer {\"key\":\"AMBRTST002\",\"result\":1}"},
+                   " picture ",
+                   nullptr},
+                  // One answer per tip: the toast stays after its button, and its close reports a click only.
+                  {"button, then close",
+                   {"AMBRTST001", "--type", "0", "--act", "button", "--act", "close"},
+                   1,
+                   1,
+                   {"answer {\"key\":\"AMBRTST001\",\"result\":1}",
+                    "act close: clicked KOperationToast_button_close", "tip ended: toast"},
+                   "",
+                   nullptr},
+                  {"a toast has no second button nor clickable labels",
+                   {"AMBRTST001", "--type", "0", "--act", "button:1", "--act", "label:0", "--act", "close"},
+                   1,
+                   2,
+                   {"act button:1: a toast has one operation button (button:0)",
+                    "act label:0: a toast has no clickable labels",
+                    "act close: clicked KOperationToast_button_close"},
+                   "",
+                   nullptr},
+              });
+}
+
+TEST_F(SampleHostShow, ActsPlayTheUserOnTextLinks)
+{
+    playCases(this,
+              {
+                  {"first label",
+                   {"AMBRTXL001", "--type", "4", "--act", "label:0"},
+                   1,
+                   1,
+                   {"tip on screen: text link KOperationTextLink",
+                    "act label:0: clicked KOperationTextLink_label_0 \"Start faster with \"", "answer",
+                    "tip ended: text link"},
+                   "",
+                   "https://www.example.com/ambrel/templates?src=textlink"},
+                  {"second label in the dark skin",
+                   {"AMBRTXL001", "--type", "4", "--dark", "--act", "label:1"},
+                   1,
+                   1,
+                   {"act label:1: clicked KOperationTextLink_label_1 \"200 free templates\"",
+                    "tip ended: text link"},
+                   "",
+                   "https://www.example.com/ambrel/templates?src=textlink"},
+                  {"close",
+                   {"AMBRTXL001", "--type", "4", "--act", "close"},
+                   1,
+                   2,
+                   {"act close: clicked KOperationTextLink_button_close", "tip ended: text link", "answer"},
+                   "",
+                   nullptr},
+                  // Nothing the user did ended the tip: no answer, and the run fails.
+                  {"a label it does not have",
+                   {"AMBRTXL001", "--type", "4", "--act", "label:7", "--wait", "1500"},
+                   0,
+                   0,
+                   {"act label:7: the text link shows no KOperationTextLink_label_7",
+                    "0 answers (exactly one expected)"},
+                   "",
+                   nullptr},
+              });
+}
+
+TEST_F(SampleHostShow, ActsPlayTheUserOnDialogsAndTheQuestionnaire)
+{
+    playCases(this,
+              {
+                  {"dialog's second button",
+                   {"AMBRDLG001", "--type", "1", "--act", "button:1"},
+                   1,
+                   2,
+                   {"tip on screen: dialog oppanel::KOperationPanelDlg",
+                    "act button:1: clicked KLiteContentDlg_middleButton \"Not now\"", "tip ended: dialog",
+                    "answer"},
+                   "",
+                   nullptr},
+                  // A jump ends the retain-coded dialog at once: no questionnaire.
+                  {"retain-coded dialog's main button",
+                   {"AMBRDLG002", "--type", "1", "--act", "button"},
+                   1,
+                   1,
+                   {"act button: clicked KLiteContentDlg_leftButton \"Renew\"", "tip ended: dialog",
+                    "answer {\"key\":\"AMBRDLG002\",\"result\":1}"},
+                   "questionnaire",
+                   "https://www.example.com/ambrel/renew?from=retain"},
+                  {"questionnaire's reason, then submit",
+                   {"AMBRRTN001", "--type", "1", "--act", "label:1", "--act", "button"},
+                   1,
+                   1,
+                   {"tip on screen: questionnaire oppanel::KOperationPanelDlg",
+                    "act label:1: clicked PayRetainWidgetPrivate_reasonBtn_1 \"Rarely used\"",
+                    "act button: clicked PayRetainWidgetPrivate_submitBtn_", "tip ended: questionnaire",
+                    "answer {\"key\":\"AMBRRTN001\",\"result\":1}"},
+                   "",
+                   nullptr},
+                  // Submit stays disabled until a reason is ticked.
+                  {"questionnaire submitted without a reason, then closed",
+                   {"AMBRRTN001", "--type", "1", "--act", "button", "--act", "close"},
+                   1,
+                   2,
+                   {"act button: PayRetainWidgetPrivate_submitBtn_ is disabled",
+                    "act close: clicked KLiteContentDlg_closeButton", "tip ended: questionnaire", "answer"},
+                   "",
+                   nullptr},
+                  {"a dialog has no hover element",
+                   {"AMBRDLG001", "--type", "1", "--act", "hover", "--act", "button:2", "--act", "close"},
+                   1,
+                   2,
+                   {"act hover: only a toast has a hover element", "act button:2: the dialog shows 2 buttons",
+                    "act close: clicked KLiteContentDlg_closeButton", "tip ended: dialog"},
+                   "",
+                   nullptr},
+                  // Without both texts there is no default panel: the tip ends with its own code.
+                  {"default panel without an explanation",
+                   {"AMBRNONE01", "--type", "1", "--default-title", "Stay in touch", "--act", "wait",
+                    "--wait", "3000"},
+                   1,
+                   -996,
+                   {"answer {\"key\":\"AMBRNONE01\",\"result\":-996}", "act wait: no other tip came"},
+                   "tip on screen",
+                   nullptr},
+              });
+}
+
+TEST_F(SampleHostShow, ActsOrOptionsItCannotTakeAreRefused)
+{
+    struct Case
+    {
+        QStringList arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--act", "dance"},
+         "--act takes close, button[:N], label:N, hover, wait, click, shot or load-error"},
+        {{"--act", "label"}, "--act label takes the label's number: label:N"},
+        {{"--act", "button:first"}, "--act takes close"},
+        {{"--timeout", "100"}, "--timeout is --wait now"},
+        {{"--wait", "soon"}, "take whole numbers"},
+        {{"--linger", "-1"}, "take whole numbers"},
+        {{"--default-style", "x"}, "--default-button TEXT[:STYLE]"},
+        {{"--default-button", ":2"}, "--default-button TEXT[:STYLE]"},
+        {{"--default-button", "Got it:general"}, "--default-button TEXT[:STYLE]"},
+    };
+    for (const Case& c : cases) {
+        const Run run = show(QStringList{"AMBRWGT002"} + c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.answers.isEmpty()) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
+    }
+}
+
+// An act that does not play on the tip on screen says so and leaves the tip as it is.
+TEST_F(SampleHostShow, ActThatDoesNotFitTheTipLeavesIt)
+{
+    const Run run = show({"AMBRWGT002", "--act", "hover", "--act", "label:0"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    ASSERT_EQ(run.answers.size(), 1);
+    EXPECT_EQ(run.answers.first().value("result").toInt(), 0);
+    EXPECT_TRUE(run.err.contains("act hover: only a toast has a hover element")) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("act label:0: a widget tip's window takes close, button[:N] and click"))
+        << run.err.constData();
+    EXPECT_FALSE(run.err.contains("pop-up shown")) << run.err.constData();
 }
 
 TEST_F(SampleHostShow, TipWithoutAnAnswerFailsTheRun)
 {
     // A survey pop-up answers only when it ends; nobody closes it here.
-    const Run run = show({"AMBRPOP001", "--type", "3", "--timeout", "1500"});
+    const Run run = show({"AMBRPOP001", "--type", "3", "--wait", "1500"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.answers.isEmpty());
     EXPECT_TRUE(run.err.contains("0 answers")) << run.err.constData();
@@ -284,8 +532,8 @@ TEST_F(SampleHostShow, ActOrDomainItCannotTakeIsRefused)
 TEST_F(SampleHostShow, ActThatFindsNothingToPlayFailsTheRun)
 {
     // A tip without a page: the answer comes, the act never plays.
-    const Run run = show(
-        {"AMBRPOP001", "--type", "3", "--domain", "personalweb=", "--act", "close", "--timeout", "1500"});
+    const Run run =
+        show({"AMBRPOP001", "--type", "3", "--domain", "personalweb=", "--act", "close", "--wait", "1500"});
     EXPECT_EQ(run.exitCode, 1);
     ASSERT_EQ(run.answers.size(), 1);
     EXPECT_EQ(run.answers.first().value("result").toInt(), -994);

@@ -22,21 +22,18 @@
 
 namespace {
 
-const QCommandLineOption
-    kServerOption(QStringLiteral("server"),
-                  QStringLiteral("get, promote: base URL of the Norvane service (default: a local "
-                                 "server on the bundled fixtures)."),
-                  QStringLiteral("URL"));
+const QCommandLineOption kServerOption(QStringLiteral("server"),
+                                       QStringLiteral("base URL of the Norvane service (default: a local "
+                                                      "server on the bundled fixtures)."),
+                                       QStringLiteral("URL"));
 const QCommandLineOption kPressOption(QStringLiteral("press"),
                                       QStringLiteral("ai-check: what closes the notice's dialog: 0, 1 or 2 "
                                                      "(its buttons) or esc (default)."),
                                       QStringLiteral("P"));
-const QCommandLineOption kScreenshotOption(
-    QStringLiteral("screenshot"),
-    QStringLiteral("show: save the host window with the tip in it as a PNG "
-                   "once the tip is on screen (after --act); promote: save the "
-                   "operation's window once it is on screen (before any --act, or at --act shot)."),
-    QStringLiteral("FILE"));
+const QCommandLineOption
+    kScreenshotOption(QStringLiteral("screenshot"),
+                      QStringLiteral("ai-check: save the notice's dialog, when one shows, as a PNG."),
+                      QStringLiteral("FILE"));
 
 // 0, 1, 2 or Esc; false for anything else.
 bool readPress(const QString& text, int* press)

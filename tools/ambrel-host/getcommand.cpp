@@ -27,11 +27,10 @@ constexpr int kDefaultRetryDelayMs = 30000;
 constexpr int kAttemptsWithRetry = 4;
 constexpr int kAnswerSlackMs = 5000;
 
-const QCommandLineOption
-    kServerOption(QStringLiteral("server"),
-                  QStringLiteral("get: base URL of the Norvane service (default: a local "
-                                 "server on the bundled fixtures)."),
-                  QStringLiteral("URL"));
+const QCommandLineOption kServerOption(QStringLiteral("server"),
+                                       QStringLiteral("base URL of the Norvane service (default: a local "
+                                                      "server on the bundled fixtures)."),
+                                       QStringLiteral("URL"));
 const QCommandLineOption
     kTimeoutOption(QStringLiteral("timeout"),
                    QStringLiteral("get: timeout of each attempt in ms (0: the plug-in's)."),

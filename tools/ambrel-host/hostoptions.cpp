@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 QString defaultModulePath()
@@ -52,16 +54,26 @@ void HostOptions::parse(const QCoreApplication& app)
                                            QStringLiteral("The module's resource pack folder."),
                                            QStringLiteral("DIR"), defaultRespack());
     parser.addOptions({moduleOption, homeOption, respackOption});
-    QStringList known = {moduleOption.names().first(), homeOption.names().first(),
-                         respackOption.names().first()};
+    const QStringList global = {moduleOption.names().first(), homeOption.names().first(),
+                                respackOption.names().first()};
+    // Commands share an option by its name: the first to register it gives its value name and default,
+    // and the help shows what each command does with it.
+    QList<QCommandLineOption> shared;
     for (const HostCommand* command : HostCommand::all()) {
         for (const QCommandLineOption& option : command->options) {
-            if (!known.contains(option.names().first())) {
-                known << option.names().first();
-                parser.addOption(option);
-            }
+            const QString name = option.names().first();
+            if (global.contains(name))
+                continue;
+            auto known = std::find_if(shared.begin(), shared.end(), [&](const QCommandLineOption& added) {
+                return added.names().first() == name;
+            });
+            if (known == shared.end())
+                shared << option;
+            else if (!known->description().contains(option.description()))
+                known->setDescription(known->description() + QLatin1Char('\n') + option.description());
         }
     }
+    parser.addOptions(shared);
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();

@@ -36,11 +36,10 @@ constexpr int kQuietMs = 1000;
 constexpr int kCdnBoundMs = 10000;
 constexpr int kPollMs = 100;
 
-const QCommandLineOption
-    kServerOption(QStringLiteral("server"),
-                  QStringLiteral("get, service-get, prerequest: base URL of the Norvane service (default: a "
-                                 "local server on the bundled fixtures)."),
-                  QStringLiteral("URL"));
+const QCommandLineOption kServerOption(QStringLiteral("server"),
+                                       QStringLiteral("base URL of the Norvane service (default: a local "
+                                                      "server on the bundled fixtures)."),
+                                       QStringLiteral("URL"));
 
 void wait(int ms)
 {

@@ -38,11 +38,10 @@ constexpr int kActPollMs = 20;
 // 300 ms and its picture from the local server.
 constexpr int kScreenshotSettleMs = 700;
 
-const QCommandLineOption
-    kServerOption(QStringLiteral("server"),
-                  QStringLiteral("get, promote: base URL of the Norvane service (default: a local "
-                                 "server on the bundled fixtures)."),
-                  QStringLiteral("URL"));
+const QCommandLineOption kServerOption(QStringLiteral("server"),
+                                       QStringLiteral("base URL of the Norvane service (default: a local "
+                                                      "server on the bundled fixtures)."),
+                                       QStringLiteral("URL"));
 const QCommandLineOption
     kFuncOption(QStringLiteral("func"),
                 QStringLiteral("promote: id of the asking host function (default promotion_common)."),
@@ -55,12 +54,12 @@ const QCommandLineOption kPluginOption(QStringLiteral("plugin"),
                                        QStringLiteral("NAME"));
 const QCommandLineOption
     kTypeOption(QStringLiteral("type"),
-                QStringLiteral("show, promote: the request's tip type (-1 none, 0 toast, 1 dialog, "
+                QStringLiteral("promote: the request's tip type (-1 none, 0 toast, 1 dialog, "
                                "2 widget, 3 popup, 4 text link; default 2)."),
                 QStringLiteral("N"), QString::number(kDefaultType));
 const QCommandLineOption
     kTimeoutOption(QStringLiteral("timeout"),
-                   QStringLiteral("show, promote: how long to wait for the first answer in ms."),
+                   QStringLiteral("promote: how long to wait for the first result in ms (default 5000)."),
                    QStringLiteral("MS"), QString::number(kDefaultTimeoutMs));
 const QCommandLineOption kWidgetOption(QStringLiteral("widget"),
                                        QStringLiteral("promote: create an operation widget instead."));
@@ -72,13 +71,12 @@ const QCommandLineOption kActOption(QStringLiteral("act"),
                                     QStringLiteral("PLAY"));
 const QCommandLineOption kScreenshotOption(
     QStringLiteral("screenshot"),
-    QStringLiteral("show: save the host window with the tip in it as a PNG "
-                   "once the tip is on screen (after --act); promote: save the "
-                   "operation's window once it is on screen (before any --act, or at --act shot)."),
+    QStringLiteral("promote: save the operation's window as a PNG once it is on screen (before any "
+                   "--act, or at --act shot)."),
     QStringLiteral("FILE"));
 const QCommandLineOption
     kWaitOption(QStringLiteral("wait"),
-                QStringLiteral("show, promote: how long to wait after the first answer in ms."),
+                QStringLiteral("promote: how long to wait after the first result in ms (default 500)."),
                 QStringLiteral("MS"), QString::number(kDefaultWaitMs));
 
 // Prints what the module answers and counts the answers.

@@ -20,19 +20,18 @@ namespace {
 // Every attempt ends by the service's timeout; a server may ask for up to three retries.
 constexpr int kAnswerBoundMs = 60000;
 
-const QCommandLineOption
-    kServerOption(QStringLiteral("server"),
-                  QStringLiteral("get, service-get, prerequest: base URL of the Norvane service (default: a "
-                                 "local server on the bundled fixtures)."),
-                  QStringLiteral("URL"));
+const QCommandLineOption kServerOption(QStringLiteral("server"),
+                                       QStringLiteral("base URL of the Norvane service (default: a local "
+                                                      "server on the bundled fixtures)."),
+                                       QStringLiteral("URL"));
 const QCommandLineOption kFilterOption(QStringLiteral("filter"),
-                                       QStringLiteral("get, service-get: a filter entry (repeatable)."),
+                                       QStringLiteral("service-get: a filter entry (repeatable)."),
                                        QStringLiteral("k=v"));
 const QCommandLineOption kExtraOption(QStringLiteral("extra"),
-                                      QStringLiteral("get, service-get: an extra body field (repeatable)."),
+                                      QStringLiteral("service-get: an extra body field (repeatable)."),
                                       QStringLiteral("k=v"));
 const QCommandLineOption kRepeatOption(QStringLiteral("repeat"),
-                                       QStringLiteral("get, service-get: send N identical requests at once."),
+                                       QStringLiteral("service-get: send N identical requests at once."),
                                        QStringLiteral("N"), QStringLiteral("1"));
 const QCommandLineOption
     kSyncOption(QStringLiteral("sync"),

@@ -1,33 +1,35 @@
 // ambrel-host show CODE: one tip through the module's exported panel manager, inside a host window (a
 // QMainWindow). Prints each answer as {"key": K, "result": R} and each page a web view was asked to load
-// as "page <address>"; exits 0 only when exactly one answer came (it waits a short while after the first
-// for a wrong second one). Without --server the local configuration server runs in process on the
-// bundled fixtures; --domain sets the host's other domains ("personalweb" is the local server's too).
+// as "page <address>"; exits 0 only when exactly one answer came (it lingers after the first for a wrong
+// second one). Without --server the local configuration server runs in process on the bundled
+// fixtures; --domain sets the host's other domains ("personalweb" is the local server's too).
 //
-// A widget tip's window is placed in the host window when it arrives. --act plays the user on it, in
-// the order given (button: a mouse click on its button; click: a mouse click at the window's centre;
-// close: Escape on an open pop-up, else the window closes), and --screenshot saves what the user sees
-// once the tip is on screen: the host window with the tip and any pop-up over it. A tip that shows a
-// web page (the survey pop-up) answers only when it ends: its acts play while the host waits for the
-// answer (close: the page closes its view; load-error: the page fails to load), and its screenshot is
-// taken right before the first of them.
+// --act plays the user on whatever tip is on screen, in the order given (see TipActs): a toast or text
+// link in the host window, a native dialog or questionnaire over it, a widget tip's window placed in
+// it; an act that ends its tip moves on to the next tip that comes up. --screenshot saves what the
+// user sees: the host window with the tip and any pop-up over it, after the acts or at the act "shot".
+// A tip that shows a web page (the survey pop-up) answers only when it ends: its acts play while the
+// host waits for the answer (close: the page closes its view; load-error: the page fails to load),
+// and its screenshot is taken right before the first of them. --default-* give the request texts for
+// the default panel that stands in for a tip that cannot be shown.
 
 #include "hostcommand.h"
 #include "hostcontext.h"
+#include "hostevents.h"
 #include "norvaneserverchoice.h"
 #include "pageacts.h"
+#include "tipacts.h"
 
 #include "ambrel/iappoperationpanelmgr.h"
 #include "ambrel/ioperationtipproxy.h"
 #include "ambrel/tipinfo.h"
 #include "host/kappcommandinterface.h"
-#include "host/kappiconloader.h"
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"
 #include "host/kpluginmanager.h"
+#include "testing/skintesting.h"
 #include "testing/widgettesting.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -35,10 +37,8 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -47,65 +47,76 @@
 
 namespace {
 
-const char kModuleName[] = "ambrel";
-constexpr int kDefaultType = oppanel::TipTypeWidget;
-// A tip answers within its own 1000 ms request timeout; the rest is start-up slack.
-constexpr int kDefaultTimeoutMs = 5000;
-constexpr int kDefaultWaitMs = 500;
-// After an act, what it started (a pop-up, its animation, a launcher) gets this long to show.
-constexpr int kActSettleMs = 300;
-// Icons come from the network; the picture is taken without them after this long.
-constexpr int kIconWaitMs = 3000;
-const char kActButton[] = "button";
-const char kActClick[] = "click";
-const char kActClose[] = "close";
-const char kActLoadError[] = "load-error";
+using hostevents::runEventsFor;
+using hostevents::waitFor;
 
-const QCommandLineOption
-    kServerOption(QStringLiteral("server"),
-                  QStringLiteral("show: base URL of the Norvane service (default: a local "
-                                 "server on the bundled fixtures)."),
-                  QStringLiteral("URL"));
+const char kModuleName[] = "ambrel";
+const char kDarkSkinName[] = "classic_dark";
+constexpr int kDefaultType = oppanel::TipTypeWidget;
+// A tip answers within its own request timeout; a retain questionnaire or a default panel waits for
+// the user, who takes a while.
+constexpr int kDefaultWaitMs = 30000;
+constexpr int kDefaultLingerMs = 1500;
+
+// Options share one parser with the other commands, whose defaults may differ: only what was given is read.
+const QCommandLineOption kServerOption(QStringLiteral("server"),
+                                       QStringLiteral("base URL of the Norvane service (default: a local "
+                                                      "server on the bundled fixtures)."),
+                                       QStringLiteral("URL"));
 const QCommandLineOption
     kTypeOption(QStringLiteral("type"),
                 QStringLiteral("show: the request's tip type (-1 none, 0 toast, 1 dialog, "
                                "2 widget, 3 popup, 4 text link; default 2)."),
-                QStringLiteral("N"), QString::number(kDefaultType));
+                QStringLiteral("N"));
 const QCommandLineOption kKeyOption(QStringLiteral("key"),
                                     QStringLiteral("show: the tip's key instead of CODE (\"\" for none)."),
                                     QStringLiteral("K"));
-const QCommandLineOption kTimeoutOption(QStringLiteral("timeout"),
-                                        QStringLiteral("show: how long to wait for the first answer in ms."),
-                                        QStringLiteral("MS"), QString::number(kDefaultTimeoutMs));
 const QCommandLineOption kWaitOption(QStringLiteral("wait"),
-                                     QStringLiteral("show: how long to wait after the first answer in ms."),
-                                     QStringLiteral("MS"), QString::number(kDefaultWaitMs));
-
+                                     QStringLiteral("show: how long to wait for the first answer in ms "
+                                                    "(default 30000)."),
+                                     QStringLiteral("MS"));
+const QCommandLineOption kLingerOption(QStringLiteral("linger"),
+                                       QStringLiteral("show: how long to wait after the first answer (and "
+                                                      "after the last act) for a wrong second one in ms "
+                                                      "(default 1500)."),
+                                       QStringLiteral("MS"));
+// Renamed: its meaning is --wait's now.
+const char kGoneTimeoutOption[] = "timeout";
 const QCommandLineOption kCloseOption(QStringLiteral("close"),
                                       QStringLiteral("show: close the tip through its proxy after MS ms (a "
                                                      "survey pop-up answers only when it ends)."),
                                       QStringLiteral("MS"));
 const QCommandLineOption kScreenshotOption(
     QStringLiteral("screenshot"),
-    QStringLiteral("show: save the host window with the tip in it as a PNG "
-                   "once the tip is on screen (after --act); promote: save the "
-                   "operation's window once it is on screen (before any --act, or at --act shot)."),
+    QStringLiteral("show: save the host window with the tip and any pop-up or dialog over it as a PNG "
+                   "once the tip is on screen, after the acts (or at --act shot)."),
     QStringLiteral("FILE"));
-const QCommandLineOption
-    kActOption(QStringLiteral("act"),
-               QStringLiteral("show: play the user on a widget tip's window, toast or text "
-                              "link, once per option, in order: button (click its button; a "
-                              "toast's operation button, a text link's icon), click (click "
-                              "the window's centre), close (Escape on an open pop-up, a "
-                              "toast's or text link's close button, else close the window); "
-                              "on a pop-up tip's web page: close (the page closes its view), "
-                              "load-error (the page fails to load)."),
-               QStringLiteral("ACT"));
+const QCommandLineOption kActOption(QStringLiteral("act"), TipActs::helpText(), QStringLiteral("ACT"));
 const QCommandLineOption
     kDomainOption(QStringLiteral("domain"),
                   QStringLiteral("show: a domain of the host's domain manager (repeatable; "
                                  "an empty URL removes it)."),
                   QStringLiteral("KEY=URL"));
+const QCommandLineOption kDefaultTitleOption(QStringLiteral("default-title"),
+                                             QStringLiteral("show: the default panel's title (a tip that "
+                                                            "cannot be shown falls back to a native dialog "
+                                                            "when both title and explanation are given)."),
+                                             QStringLiteral("TEXT"));
+const QCommandLineOption kDefaultExplainOption(QStringLiteral("default-explain"),
+                                               QStringLiteral("show: the default panel's explanation."),
+                                               QStringLiteral("TEXT"));
+const QCommandLineOption kDefaultStyleOption(QStringLiteral("default-style"),
+                                             QStringLiteral("show: the default panel's window style number "
+                                                            "(1 native, the default; 2 questionnaire, "
+                                                            "3 picture right, 4 picture centre, 5 picture)."),
+                                             QStringLiteral("N"));
+const QCommandLineOption kDefaultButtonOption(QStringLiteral("default-button"),
+                                              QStringLiteral("show: a button of the default panel, in order "
+                                                             "(repeatable); STYLE is its button style (1 "
+                                                             "text, 2 general, 3 black gold)."),
+                                              QStringLiteral("TEXT[:STYLE]"));
+const QCommandLineOption kDarkOption(QStringLiteral("dark"),
+                                     QStringLiteral("show: the host runs the suite's dark skin."));
 
 bool number(const QString& text, int minimum, int* value)
 {
@@ -126,152 +137,36 @@ bool domainSettings(const QStringList& values, QList<QPair<QString, QString>>* s
     return true;
 }
 
-// Whether `widget` belongs to `host` through its parents (isAncestorOf stops at window boundaries).
-bool ownedBy(const QWidget* widget, const QWidget* host)
+// The default panel of the request from --default-*; false for a style or button it cannot read.
+bool defaultPanel(const QCommandLineParser& parser, oppanel::TipDefaultPanel* panel)
 {
-    for (const QWidget* owner = widget->parentWidget(); owner; owner = owner->parentWidget()) {
-        if (owner == host)
-            return true;
-    }
-    return false;
-}
-
-void runEventsFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Runs the event loop until `done` or `ms` passed; whether it was done.
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() >= ms)
+    panel->title = parser.value(kDefaultTitleOption);
+    panel->explain = parser.value(kDefaultExplainOption);
+    if (parser.isSet(kDefaultStyleOption) && !number(parser.value(kDefaultStyleOption), 0, &panel->winStyle))
+        return false;
+    for (const QString& value : parser.values(kDefaultButtonOption)) {
+        OperationButtonConfig button;
+        button.text = value;
+        const int colon = value.lastIndexOf(QLatin1Char(':'));
+        if (colon >= 0) {
+            if (!number(value.mid(colon + 1), 0, &button.buttonStyle))
+                return false;
+            button.text = value.left(colon);
+        }
+        if (button.text.isEmpty())
             return false;
-        runEventsFor(20);
+        panel->buttons.append(button);
     }
     return true;
 }
 
-// A left click as the user makes it: press and release at `at` inside `target`.
-void mouseClick(QWidget* target, const QPoint& at)
-{
-    const QPoint global = target->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &release);
-}
-
-// Top-level windows the tip opened over the host window (pop-ups, windows of the host's own), visible now.
-QList<QWidget*> openPopups(const QWidget* host)
-{
-    QList<QWidget*> popups;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top != host && top->isVisible() &&
-            (top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip ||
-             top->windowType() == Qt::Tool || ownedBy(top, host)))
-            popups << top;
-    }
-    return popups;
-}
-
-QString describe(const QWidget* widget)
-{
-    return QStringLiteral("%1 %2x%3")
-        .arg(QLatin1String(widget->metaObject()->className()))
-        .arg(widget->width())
-        .arg(widget->height());
-}
-
-// The toast or text link shown in the host window, or null.
-QWidget* tipWidget(QWidget* host)
-{
-    for (QWidget* child : host->findChildren<QWidget*>()) {
-        const QLatin1String name(child->metaObject()->className());
-        if (child->isVisible() &&
-            (name == QLatin1String("KOperationToast") || name == QLatin1String("KOperationTextLink")))
-            return child;
-    }
-    return nullptr;
-}
-
-// The button of `window` whose automation name ends with `suffix`, or null.
-QAbstractButton* namedButton(QWidget* window, const char* suffix)
-{
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-        if (button->property("qtspyName").toString().endsWith(QLatin1String(suffix)))
-            return button;
-    }
-    return nullptr;
-}
-
-// Plays one act on the delivered window; false for an act it does not know.
-bool play(HostContext& context, const QString& act, QWidget* window, QWidget* host)
-{
-    // A toast or text link: its operation button (or icon) and its close button.
-    QAbstractButton* named =
-        namedButton(window, act == QLatin1String(kActClose) ? "_button_close" : "_button_vip");
-    if (!named && act == QLatin1String(kActButton))
-        named = namedButton(window, "_iconButton");
-    if (named && (act == QLatin1String(kActButton) || act == QLatin1String(kActClose))) {
-        mouseClick(named, named->rect().center());
-        runEventsFor(kActSettleMs);
-        context.err() << "act " << act << ": clicked " << named->property("qtspyName").toString() << Qt::endl;
-        return true;
-    }
-    if (act == QLatin1String(kActButton) || act == QLatin1String(kActClick)) {
-        QWidget* target = window;
-        QPoint at(window->width() / 2, window->height() / 2);
-        if (act == QLatin1String(kActButton)) {
-            auto* button = window->findChild<QAbstractButton*>();
-            if (!button) {
-                context.err() << "act button: the window has no button" << Qt::endl;
-                return true;
-            }
-            target = button;
-            at = button->rect().center();
-        } else if (QWidget* child = window->childAt(at)) {
-            at = child->mapFrom(window, at);
-            target = child;
-        }
-        mouseClick(target, at);
-        runEventsFor(kActSettleMs);
-        context.err() << "act " << act << ": clicked " << target->metaObject()->className() << Qt::endl;
-        for (const QWidget* popup : openPopups(host))
-            context.err() << "pop-up shown: " << describe(popup) << Qt::endl;
-        return true;
-    }
-    if (act == QLatin1String(kActClose)) {
-        const QList<QWidget*> popups = openPopups(host);
-        if (!popups.isEmpty()) {
-            QPointer<QWidget> popup = popups.last();
-            const QString name = describe(popup);
-            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(popup, &escape);
-            runEventsFor(kActSettleMs);
-            context.err() << "act close: " << name
-                          << (popup && popup->isVisible() ? " still open" : " closed") << Qt::endl;
-        } else {
-            window->close();
-            runEventsFor(kActSettleMs);
-            context.err() << "act close: the window closed" << Qt::endl;
-        }
-        return true;
-    }
-    return false;
-}
-
-// The host window as the user sees it: with its children and the pop-ups over it.
+// The host window as the user sees it: with its children and the pop-ups and dialogs over it.
 QImage screenshot(QWidget* host)
 {
     QImage image = host->grab().toImage();
     QPainter painter(&image);
     const QPoint origin = host->mapToGlobal(QPoint(0, 0));
-    for (QWidget* popup : openPopups(host))
+    for (QWidget* popup : TipActs::openPopups(host))
         painter.drawPixmap(popup->mapToGlobal(QPoint(0, 0)) - origin, popup->grab());
     return image;
 }
@@ -283,40 +178,41 @@ int runShow(HostContext& context)
         context.err() << "usage: ambrel-host show CODE [options] (see --help)" << Qt::endl;
         return 2;
     }
-    int type = kDefaultType;
-    int timeoutMs = kDefaultTimeoutMs;
-    int waitMs = kDefaultWaitMs;
-    int closeMs = -1;
-    // Options share one parser with the other commands, whose defaults may differ: read only what was given.
-    if ((parser.isSet(kTypeOption) && !number(parser.value(kTypeOption), -1, &type)) ||
-        (parser.isSet(kTimeoutOption) && !number(parser.value(kTimeoutOption), 0, &timeoutMs)) ||
-        (parser.isSet(kWaitOption) && !number(parser.value(kWaitOption), 0, &waitMs)) ||
-        (parser.isSet(kCloseOption) && !number(parser.value(kCloseOption), 0, &closeMs))) {
-        context.err() << "--type, --timeout, --wait and --close take whole numbers" << Qt::endl;
+    if (parser.isSet(QLatin1String(kGoneTimeoutOption))) {
+        context.err() << "show: --timeout is --wait now (and the wait after the first answer --linger)"
+                      << Qt::endl;
         return 2;
     }
-    const QStringList acts = parser.values(kActOption);
-    for (const QString& act : acts) {
-        if (act != QLatin1String(kActButton) && act != QLatin1String(kActClick) &&
-            act != QLatin1String(kActClose) && act != QLatin1String(kActLoadError)) {
-            context.err() << "--act takes button, click, close or load-error" << Qt::endl;
-            return 2;
-        }
+    int type = kDefaultType;
+    int waitMs = kDefaultWaitMs;
+    int lingerMs = kDefaultLingerMs;
+    int closeMs = -1;
+    if ((parser.isSet(kTypeOption) && !number(parser.value(kTypeOption), -1, &type)) ||
+        (parser.isSet(kWaitOption) && !number(parser.value(kWaitOption), 0, &waitMs)) ||
+        (parser.isSet(kLingerOption) && !number(parser.value(kLingerOption), 0, &lingerMs)) ||
+        (parser.isSet(kCloseOption) && !number(parser.value(kCloseOption), 0, &closeMs))) {
+        context.err() << "--type, --wait, --linger and --close take whole numbers" << Qt::endl;
+        return 2;
+    }
+    oppanel::TipDefaultPanel panel;
+    if (!defaultPanel(parser, &panel)) {
+        context.err() << "--default-style takes a whole number, --default-button TEXT[:STYLE]" << Qt::endl;
+        return 2;
+    }
+    const QStringList actValues = parser.values(kActOption);
+    QList<TipActs::Act> acts;
+    // Acts on a pop-up tip's web page; the other tips' acts play on their widgets.
+    PageActs pageActs;
+    const bool playsPage = type == oppanel::TipTypePopup && closeMs < 0;
+    QString actError;
+    if (playsPage ? !pageActs.parse(actValues, &actError) : !TipActs::parse(actValues, &acts, &actError)) {
+        context.err() << actError << Qt::endl;
+        return 2;
     }
     QList<QPair<QString, QString>> domainValues;
     if (!domainSettings(parser.values(kDomainOption), &domainValues)) {
         context.err() << "--domain takes KEY=URL" << Qt::endl;
         return 2;
-    }
-    const bool wantsWindow = type == oppanel::TipTypeWidget && closeMs < 0;
-    // Acts on a pop-up tip's web page; the other tips' acts play on their widgets below.
-    PageActs pageActs;
-    if (type == oppanel::TipTypePopup && closeMs < 0) {
-        QString error;
-        if (!pageActs.parse(acts, &error)) {
-            context.err() << error << Qt::endl;
-            return 2;
-        }
     }
 
     NorvaneServerChoice server;
@@ -330,6 +226,12 @@ int runShow(HostContext& context)
     } else if (!domainValues.isEmpty()) {
         context.err() << "the host has no domain manager for --domain" << Qt::endl;
         return 2;
+    }
+    if (parser.isSet(kDarkOption)) {
+        // What the suite does on a switch to its dark skin: the look changes, then everyone is told.
+        platform::testing::setDarkSkin(true);
+        if (KCoreApplication* app = KCoreApplication::instance())
+            Q_EMIT app->notifyAppSkinChange(QLatin1String(kDarkSkinName));
     }
 
     // The module's panels reach their own library and handler through the host's plug-in manager.
@@ -387,13 +289,19 @@ int runShow(HostContext& context)
     });
 
     QObject receiver;
-    QPointer<QWidget> delivered;
-    bool deliveryEnded = false;
     int answers = 0;
+    QElapsedTimer sinceStart;
+    QElapsedTimer sinceFirstAnswer;
     QEventLoop loop;
     QTimer settle;
     settle.setSingleShot(true);
     QObject::connect(&settle, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // How much longer the host waits: for the first answer, then for a wrong second one.
+    const auto remainingMs = [&]() -> int {
+        return answers == 0 ? int(waitMs - sinceStart.elapsed()) : int(lingerMs - sinceFirstAnswer.elapsed());
+    };
+    TipActs tipActs(&window, context.err(), remainingMs);
+    tipActs.setShot(takeScreenshot);
 
     oppanel::TipInfo info;
     info.key = parser.isSet(kKeyOption) ? parser.value(kKeyOption) : context.arguments.first();
@@ -401,19 +309,25 @@ int runShow(HostContext& context)
     info.src = QStringLiteral("ambrel-host");
     info.appid = QStringLiteral("ambrel_host");
     info.funcName = QStringLiteral("show");
+    info.defaultPanel = panel;
     info.parent = &window;
     info.receiver = &receiver;
     info.callback = [&](const QString& key, int result) {
-        const QJsonObject line{{QStringLiteral("key"), key}, {QStringLiteral("result"), result}};
+        const QJsonObject object{{QStringLiteral("key"), key}, {QStringLiteral("result"), result}};
+        const QString line = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
         printPages();
-        context.out() << QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)) << Qt::endl;
-        ++answers;
+        context.out() << line << Qt::endl;
+        // Beside the acts, so a reader sees when it came.
+        context.err() << "answer " << line << Qt::endl;
+        if (answers++ == 0)
+            sinceFirstAnswer.start();
         pageActs.tipAnswered();
         // A wrong second answer has a while to come once every page act has played.
         if (pageActs.done() && !settle.isActive())
-            settle.start(waitMs);
+            settle.start(lingerMs);
     };
 
+    sinceStart.start();
     if (closeMs >= 0) {
         // The tip's own handle: shown now, closed by the host later.
         oppanel::IOperationTipProxy* proxy = nullptr;
@@ -428,73 +342,45 @@ int runShow(HostContext& context)
     } else if (type == oppanel::TipTypeWidget) {
         // A widget tip hands its window to the requester, who places it.
         panels->getOperationWidget(&receiver, info, [&](QWidget* widget) {
-            deliveryEnded = true;
-            delivered = widget;
             if (!widget) {
                 context.err() << "no widget was delivered" << Qt::endl;
                 return;
             }
             layout->insertWidget(1, widget, 0, Qt::AlignLeft);
             widget->show();
+            tipActs.setDelivered(widget);
             context.err() << "widget delivered: " << widget->metaObject()->className() << Qt::endl;
         });
     } else {
         panels->showTip(info);
     }
-    pageActs.start();
 
-    const bool playsTip =
-        (type == oppanel::TipTypeToast || type == oppanel::TipTypeTextLink) && closeMs < 0 && !acts.isEmpty();
-    if (playsTip) {
-        // A toast or text link lives in the host window until the user acts on it.
-        QPointer<QWidget> tip;
-        waitFor(
-            [&] {
-                tip = tipWidget(&window);
-                return !tip.isNull();
-            },
-            timeoutMs);
-        runEventsFor(kActSettleMs);
-        for (const QString& act : acts) {
-            if (!tip) {
-                context.err() << "act " << act << ": no tip to act on" << Qt::endl;
-                break;
-            }
-            play(context, act, tip, &window);
-        }
-        waitFor([&] { return answers > 0; }, timeoutMs);
-        if (answers > 0)
-            runEventsFor(waitMs);
-    } else {
-        QTimer::singleShot(timeoutMs, &loop, [&] {
+    if (playsPage) {
+        pageActs.start();
+        QTimer::singleShot(waitMs, &loop, [&] {
             if (answers == 0 || !pageActs.done())
                 loop.quit();
         });
         loop.exec();
-    }
-    printPages();
-
-    if (wantsWindow && (!acts.isEmpty() || parser.isSet(kScreenshotOption))) {
-        // The window arrives once it is built (a picture is downloaded first); it is on screen once
-        // its icon is in too.
-        waitFor([&] { return deliveryEnded; }, timeoutMs);
-        if (KAppIconLoader* icons =
-                KCoreApplication::instance() ? KCoreApplication::instance()->getOnlineIconLoader() : nullptr)
-            waitFor([&] { return !icons->isLoading(); }, kIconWaitMs);
-        runEventsFor(kActSettleMs);
-        for (const QString& act : acts) {
-            if (!delivered) {
-                context.err() << "act " << act << ": no window to act on" << Qt::endl;
-                break;
-            }
-            if (!play(context, act, delivered, &window))
-                context.err() << "act " << act << ": a widget tip's window shows no page" << Qt::endl;
+        printPages();
+        takeScreenshot();
+        if (!pageActs.done()) {
+            context.err() << "not every act could play on the tip's page (or end the tip)" << Qt::endl;
+            return 1;
         }
-    }
-    takeScreenshot();
-    if (!pageActs.done()) {
-        context.err() << "not every act could play on the tip's page (or end the tip)" << Qt::endl;
-        return 1;
+    } else {
+        if (!acts.isEmpty())
+            tipActs.playAll(acts);
+        else if (parser.isSet(kScreenshotOption))
+            tipActs.waitForTip(false);
+        takeScreenshot();
+        QElapsedTimer sinceActs;
+        sinceActs.start();
+        waitFor([&] { return answers > 0; }, remainingMs());
+        // A wrong second answer has its while after the first answer and after the last act.
+        if (answers > 0)
+            runEventsFor(qMax(remainingMs(), int(lingerMs - sinceActs.elapsed())));
+        printPages();
     }
     if (answers != 1) {
         context.err() << answers << " answers (exactly one expected)" << Qt::endl;
@@ -504,8 +390,10 @@ int runShow(HostContext& context)
 }
 
 const HostCommand showCommand("show", "show CODE's tip through the exported panel manager in a host window",
-                              {kServerOption, kTypeOption, kKeyOption, kTimeoutOption, kWaitOption,
-                               kCloseOption, kScreenshotOption, kActOption, kDomainOption},
+                              {kServerOption, kTypeOption, kKeyOption, kWaitOption, kLingerOption,
+                               kCloseOption, kScreenshotOption, kActOption, kDomainOption,
+                               kDefaultTitleOption, kDefaultExplainOption, kDefaultStyleOption,
+                               kDefaultButtonOption, kDarkOption},
                               &runShow);
 
 } // namespace

@@ -47,14 +47,14 @@ const QCommandLineOption
     kLanguageOption(QStringLiteral("language"),
                     QStringLiteral("userpanel: the suite's interface language (default zh_CN)."),
                     QStringLiteral("LANG"));
+const QCommandLineOption kServerOption(QStringLiteral("server"),
+                                       QStringLiteral("base URL of the Norvane service (default: a local "
+                                                      "server on the bundled fixtures)."),
+                                       QStringLiteral("URL"));
 const QCommandLineOption
-    kServerOption(QStringLiteral("server"),
-                  QStringLiteral("show: base URL of the Norvane service (default: a local "
-                                 "server on the bundled fixtures)."),
-                  QStringLiteral("URL"));
-const QCommandLineOption kScreenshotOption(QStringLiteral("screenshot"),
-                                           QStringLiteral("show: save the host window as a PNG at the end."),
-                                           QStringLiteral("FILE"));
+    kScreenshotOption(QStringLiteral("screenshot"),
+                      QStringLiteral("userpanel: save the panel as the user sees it as a PNG."),
+                      QStringLiteral("FILE"));
 
 // A plain round-able picture for the demo account.
 QString writeDemoAvatar()

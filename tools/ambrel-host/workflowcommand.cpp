@@ -40,36 +40,33 @@ const char kNeverReady[] = "never";
 const char kLoginUser[] = "ambrel-user";
 
 // Shared with the promote command: one parser holds both, so the texts are the same.
-const QCommandLineOption
-    kServerOption(QStringLiteral("server"),
-                  QStringLiteral("get, promote, workflow: base URL of the Norvane service (default: a local "
-                                 "server on the bundled fixtures)."),
-                  QStringLiteral("URL"));
+const QCommandLineOption kServerOption(QStringLiteral("server"),
+                                       QStringLiteral("base URL of the Norvane service (default: a local "
+                                                      "server on the bundled fixtures)."),
+                                       QStringLiteral("URL"));
 const QCommandLineOption kPositionOption(QStringLiteral("position"),
-                                         QStringLiteral("promote, workflow: position within the function."),
+                                         QStringLiteral("workflow: position within the function."),
                                          QStringLiteral("P"));
-const QCommandLineOption
-    kPluginOption(QStringLiteral("plugin"),
-                  QStringLiteral("promote, workflow: the asking plug-in (empty: the host)."),
-                  QStringLiteral("NAME"));
+const QCommandLineOption kPluginOption(QStringLiteral("plugin"),
+                                       QStringLiteral("workflow: the asking plug-in (empty: the host)."),
+                                       QStringLiteral("NAME"));
 const QCommandLineOption
     kTypeOption(QStringLiteral("type"),
-                QStringLiteral("show, promote, workflow: the request's tip type (-1 none, 0 toast, 1 dialog, "
-                               "2 widget, 3 popup, 4 text link; default 2, workflow 1)."),
+                QStringLiteral("workflow: the operation step's tip type (-1 none, 0 toast, 1 dialog, "
+                               "2 widget, 3 popup, 4 text link; default 1)."),
                 QStringLiteral("N"));
 const QCommandLineOption
     kTimeoutOption(QStringLiteral("timeout"),
-                   QStringLiteral("show, promote, workflow: how long to wait for the first answer in ms."),
+                   QStringLiteral("workflow: how long to wait for the first answer in ms (default 5000)."),
                    QStringLiteral("MS"));
-const QCommandLineOption
-    kActOption(QStringLiteral("act"),
-               QStringLiteral("promote, workflow: once a dialog or widget exists, \"close\" "
-                              "closes the host window, anything else clicks the "
-                              "button with that text (repeatable, in order)."),
-               QStringLiteral("PLAY"));
+const QCommandLineOption kActOption(QStringLiteral("act"),
+                                    QStringLiteral("workflow: once a dialog or widget exists, \"close\" "
+                                                   "closes the host window, anything else clicks the "
+                                                   "button with that text (repeatable, in order)."),
+                                    QStringLiteral("PLAY"));
 const QCommandLineOption
     kWaitOption(QStringLiteral("wait"),
-                QStringLiteral("show, promote, workflow: how long to wait after the first answer in ms."),
+                QStringLiteral("workflow: how long to wait after the first answer in ms (default 500)."),
                 QStringLiteral("MS"));
 const QCommandLineOption kCodeOption(QStringLiteral("code"),
                                      QStringLiteral("workflow: channel code of the operation step."),
