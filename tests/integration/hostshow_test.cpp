@@ -413,6 +413,85 @@ TEST_F(SampleHostShow, ActsPlayTheUserOnDialogsAndTheQuestionnaire)
               });
 }
 
+// The closed dialog's 2 comes only once the questionnaire its channel names has ended, however it ends.
+TEST_F(SampleHostShow, ClosedRetainDialogAnswersOnceItsQuestionnaireEnded)
+{
+    const QList<QByteArray> closedThenQuestionnaire = {"tip on screen: dialog",
+                                                       "act close: clicked KLiteContentDlg_closeButton",
+                                                       "tip ended: dialog", "tip on screen: questionnaire"};
+    playCases(
+        this,
+        {
+            {"a reason submitted",
+             {"AMBRDLG002", "--type", "1", "--act", "close", "--act", "label:1", "--act", "button"},
+             1,
+             2,
+             closedThenQuestionnaire +
+                 QList<QByteArray>{"act label:1: clicked PayRetainWidgetPrivate_reasonBtn_1 \"Rarely used\"",
+                                   "act button: clicked PayRetainWidgetPrivate_submitBtn_",
+                                   "tip ended: questionnaire",
+                                   "answer {\"key\":\"AMBRDLG002\",\"result\":2}"},
+             "",
+             nullptr},
+            {"the questionnaire closed",
+             {"AMBRDLG002", "--type", "1", "--act", "close", "--act", "wait", "--act", "close"},
+             1,
+             2,
+             closedThenQuestionnaire + QList<QByteArray>{"act close: clicked KLiteContentDlg_closeButton",
+                                                         "tip ended: questionnaire",
+                                                         "answer {\"key\":\"AMBRDLG002\",\"result\":2}"},
+             "",
+             nullptr},
+            {"the questionnaire left open",
+             {"AMBRDLG002", "--type", "1", "--act", "close", "--act", "wait", "--wait", "3000"},
+             0,
+             0,
+             closedThenQuestionnaire + QList<QByteArray>{"0 answers (exactly one expected)"},
+             "answer {",
+             nullptr},
+        });
+}
+
+// A channel without configuration falls back to the request's default panel, which answers as a dialog.
+TEST_F(SampleHostShow, DefaultPanelStandsInForATipThatCannotShow)
+{
+    const QStringList texts = {"AMBRNONE01",
+                               "--type",
+                               "1",
+                               "--default-title",
+                               "Stay in touch",
+                               "--default-explain",
+                               "Sign in to keep your settings on every device."};
+    playCases(this, {
+                        {"its second button",
+                         texts + QStringList{"--default-button", "Sign in:2", "--default-button", "Later:1",
+                                             "--act", "button:1"},
+                         1,
+                         2,
+                         {"tip on screen: dialog oppanel::KOperationPanelDlg",
+                          "act button:1: clicked KLiteContentDlg_middleButton \"Later\"", "tip ended: dialog",
+                          "answer {\"key\":\"AMBRNONE01\",\"result\":2}"},
+                         "-996",
+                         nullptr},
+                        {"closed",
+                         texts + QStringList{"--default-button", "Sign in:2", "--act", "close"},
+                         1,
+                         2,
+                         {"tip on screen: dialog", "act close: clicked KLiteContentDlg_closeButton",
+                          "tip ended: dialog", "answer {\"key\":\"AMBRNONE01\",\"result\":2}"},
+                         "",
+                         nullptr},
+                        // The questionnaire style needs reasons a default panel cannot give.
+                        {"of the questionnaire style",
+                         texts + QStringList{"--default-style", "2", "--act", "wait", "--wait", "3000"},
+                         1,
+                         -999,
+                         {"answer {\"key\":\"AMBRNONE01\",\"result\":-999}"},
+                         "tip on screen",
+                         nullptr},
+                    });
+}
+
 TEST_F(SampleHostShow, ActsOrOptionsItCannotTakeAreRefused)
 {
     struct Case
