@@ -4,6 +4,7 @@
 #include "oppanel/koperationtipproxy.h"
 #include "oppanel/tessaromgr.h"
 #include "support/eventloop.h"
+#include "support/norvaneroad.h"
 
 #include "testing/accounttesting.h"
 #include "testing/clocktesting.h"
@@ -11,9 +12,6 @@
 #include "testing/hosttesting.h"
 
 #include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 oppanel::TipInfo TipAnswers::tip(const QString& code, int type)
 {
@@ -76,19 +74,8 @@ void PanelTest::TearDown()
 
 void PanelTest::writeTip(const QString& code, const QJsonObject& element) const
 {
-    const QJsonObject item{{QStringLiteral("channel_code"), code},
-                           {QStringLiteral("mk_key"), QStringLiteral("mk-") + code},
-                           {QStringLiteral("id"), 11},
-                           {QStringLiteral("name"), QStringLiteral("activity")},
-                           {QStringLiteral("system_id"), QStringLiteral("sys")},
-                           {QStringLiteral("package_id"), 7},
-                           {QStringLiteral("config"),
-                            QJsonObject{{QStringLiteral("material"),
-                                         QJsonArray{QJsonObject{{QStringLiteral("id"), 101},
-                                                                {QStringLiteral("element"), element}}}}}}};
-    QFile file(QDir(m_fixtures).filePath(code + QStringLiteral(".json")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(item).toJson());
+    testsupport::NorvaneRoad::writeItemTo(m_fixtures, code, element, QStringLiteral("mk-") + code,
+                                          QStringLiteral("activity"));
 }
 
 QJsonObject PanelTest::widgetElement(const QString& text, const QString& link)

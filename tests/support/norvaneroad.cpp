@@ -59,6 +59,12 @@ void NorvaneRoad::stop()
 void NorvaneRoad::writeItem(const QString& code, const QJsonObject& element, const QString& mkKey,
                             const QString& name) const
 {
+    writeItemTo(m_fixtures, code, element, mkKey, name);
+}
+
+void NorvaneRoad::writeItemTo(const QString& folder, const QString& code, const QJsonObject& element,
+                              const QString& mkKey, const QString& name)
+{
     const QJsonObject item{{QStringLiteral("channel_code"), code},
                            {QStringLiteral("mk_key"), mkKey},
                            {QStringLiteral("id"), 11},
@@ -69,7 +75,7 @@ void NorvaneRoad::writeItem(const QString& code, const QJsonObject& element, con
                             QJsonObject{{QStringLiteral("material"),
                                          QJsonArray{QJsonObject{{QStringLiteral("id"), 101},
                                                                 {QStringLiteral("element"), element}}}}}}};
-    QFile file(QDir(m_fixtures).filePath(code + QStringLiteral(".json")));
+    QFile file(QDir(folder).filePath(code + QStringLiteral(".json")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QJsonDocument(item).toJson());
 }

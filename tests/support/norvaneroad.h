@@ -28,6 +28,9 @@ public:
     // "<code>.json": one item of `code` whose only material carries `element`.
     void writeItem(const QString& code, const QJsonObject& element, const QString& mkKey,
                    const QString& name) const;
+    // The same item in another fixtures folder.
+    static void writeItemTo(const QString& folder, const QString& code, const QJsonObject& element,
+                            const QString& mkKey, const QString& name);
 
     KNorvaneDevServer& server() { return m_server; }
     const KNorvaneDevServer& server() const { return m_server; }
