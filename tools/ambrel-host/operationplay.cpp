@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 
 namespace {
 
@@ -76,5 +77,24 @@ void OperationPlay::step()
                 return;
             }
         }
+    }
+}
+
+void OperationPlay::runUntilAnswered(const int& answers, int timeoutMs, int waitMs,
+                                     std::function<bool()> busy)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (answers > 0 && (done() || !hasWindows()) && !(busy && busy()))
+            loop.quit();
+    });
+    poll.start(kActPollMs);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    poll.stop();
+    if (answers > 0) {
+        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 }

@@ -31,6 +31,11 @@ public:
 
     QList<QWidget*> operationWindows() const;
 
+    // Runs the event loop until an answer has come and the play is over or has no window left (while
+    // `busy` answers true it goes on), `timeoutMs` at the most; once an answer has come, `waitMs` more
+    // for a wrong second one.
+    void runUntilAnswered(const int& answers, int timeoutMs, int waitMs, std::function<bool()> busy = {});
+
 private:
     void step();
 

@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -259,21 +258,8 @@ int runPromote(HostContext& context)
     context.err() << (widget ? "createWidget" : "showDialog") << " returned " << (accepted ? "true" : "false")
                   << Qt::endl;
 
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        const bool shooting = screenshot.pending() && play.hasWindows();
-        if (host.answers > 0 && (play.done() || !play.hasWindows()) && !shooting)
-            loop.quit();
-    });
-    poll.start(kActPollMs);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    poll.stop();
-    if (host.answers > 0) {
-        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    play.runUntilAnswered(host.answers, timeoutMs, waitMs,
+                          [&] { return screenshot.pending() && play.hasWindows(); });
     if (host.answers != 1) {
         context.err() << host.answers << " results (exactly one expected)" << Qt::endl;
         return 1;

@@ -18,12 +18,10 @@
 #include "testing/loginwindowtesting.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -33,8 +31,6 @@ namespace {
 constexpr int kDefaultTimeoutMs = 5000;
 constexpr int kDefaultWaitMs = 500;
 constexpr int kDefaultPrivilegeReadyMs = 0;
-// How often the host looks whether it is done.
-constexpr int kPollMs = 20;
 const char kNeverReady[] = "never";
 // Who the login window signs in.
 const char kLoginUser[] = "ambrel-user";
@@ -209,20 +205,7 @@ int runWorkflow(HostContext& context)
     const bool accepted = handler->runWorkflow(param, {&host, &HostFunction::onWorkflow});
     context.err() << "runWorkflow returned " << (accepted ? "true" : "false") << Qt::endl;
 
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (host.answers > 0 && (play.done() || !play.hasWindows()))
-            loop.quit();
-    });
-    poll.start(kPollMs);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    poll.stop();
-    if (host.answers > 0) {
-        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    play.runUntilAnswered(host.answers, timeoutMs, waitMs);
     if (host.answers != 1) {
         context.err() << host.answers << " answers (exactly one expected)" << Qt::endl;
         return 1;
