@@ -81,6 +81,18 @@ bool firstParams(JsArgs* args, QVariantMap* params)
     return argCount(args) >= 1 && KJSPageArgs::readObject(args->items[0], params);
 }
 
+// The parameters object of a method that logs its entry and needs at least one
+// argument: the entry is logged, then the count and the object are checked.
+HRESULT loggedParams(const char* name, JsArgs* args, KJSVariant* error, QVariantMap* params)
+{
+    writeEntry(name);
+    if (argCount(args) < 1)
+        return fail(error, kInvalidParams);
+    if (!firstParams(args, params))
+        return fail(error, kEmptyJson);
+    return S_OK;
+}
+
 // The two arguments of a call the page hears back through a function: the
 // parameters object and the function. S_OK, or the failure the page is told.
 HRESULT paramsAndFunction(JsArgs* args, KJSVariant* error, QVariantMap* params,
@@ -241,12 +253,10 @@ HRESULT KJObjNorVane::getInsufficientNorVaneConfig(IJSExtentionObject* object, c
 {
     if (!object)
         return E_FAIL;
-    writeEntry("KJObjNorVane::getInsufficientNorVaneConfig");
-    if (argCount(args) < 1)
-        return fail(error, kInvalidParams);
     QVariantMap params;
-    if (!firstParams(args, &params))
-        return fail(error, kEmptyJson);
+    const HRESULT read = loggedParams("KJObjNorVane::getInsufficientNorVaneConfig", args, error, &params);
+    if (FAILED(read))
+        return read;
     const QString code = KJSPageArgs::string(params, kCodeKey);
     const QString source = KJSPageArgs::string(params, kSourceKey);
     const bool noCache = KJSPageArgs::boolean(params, kNoCacheKey, false);
@@ -370,12 +380,10 @@ HRESULT KJObjNorVane::reportTaskCenterInfo(IJSExtentionObject* object, const JsC
 {
     if (!object)
         return E_FAIL;
-    writeEntry("KJObjNorVane::reportTaskCenterInfo");
-    if (argCount(args) < 1)
-        return fail(error, kInvalidParams);
     QVariantMap params;
-    if (!firstParams(args, &params))
-        return fail(error, kEmptyJson);
+    const HRESULT read = loggedParams("KJObjNorVane::reportTaskCenterInfo", args, error, &params);
+    if (FAILED(read))
+        return read;
     const QString token = KJSPageArgs::string(params, kTokenKey);
     if (token.isEmpty())
         return fail(error, kEmptyToken);
