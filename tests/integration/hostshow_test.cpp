@@ -492,6 +492,31 @@ TEST_F(SampleHostShow, DefaultPanelStandsInForATipThatCannotShow)
                     });
 }
 
+// The host's dark skin reaches the module: the text link shows its dark icon (the host theme's
+// "textlink_dark", a dark box with a gold stroke) instead of the light one (a blue stroke).
+TEST_F(SampleHostShow, TextLinkIconFollowsTheHostsSkin)
+{
+    const QRgb darkBox = qRgb(0x2B, 0x3A, 0x55);
+    const QRgb lightStroke = qRgb(0x3B, 0x7C, 0xF5);
+    const QRect icon(0, 0, 40, 30); // the link sits in the host window's top-left corner
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString file = home.path() + QStringLiteral("/link.png");
+        QStringList arguments = {"AMBRTXL001", "--type",       "4", "--act", "shot", "--act",
+                                 "close",      "--screenshot", file};
+        if (dark)
+            arguments << "--dark";
+        const Run run = show(home.path(), arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+        const QImage shot(file);
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(pixelsNear(shot, darkBox, icon) > 20, dark);
+        EXPECT_EQ(pixelsNear(shot, lightStroke, icon) > 3, !dark);
+    }
+}
+
 TEST_F(SampleHostShow, ActsOrOptionsItCannotTakeAreRefused)
 {
     struct Case
