@@ -158,6 +158,15 @@ TEST_F(PayRetain, AClosedOfferAsksForTheQuestionnaireAndAnswersTwoOnlyWhenItEnds
     const QJsonObject second = QJsonDocument::fromJson(m_server.requests().last().body).object();
     EXPECT_EQ(second.value("pay_source").toString(), "cs01");
     EXPECT_EQ(second.value("filter_info").toObject().value("doc_type").toString(), "pdf");
+    // The questionnaire is reported with the closed tip's request texts.
+    const QList<CapturedEvent> shows =
+        eventsWith(eventsWith(m_events.events(), "vas_module_win", "action", "show"), "vas_module_win",
+                   "norv_channel", "RETQ01");
+    ASSERT_EQ(shows.size(), 1);
+    EXPECT_EQ(fieldValue(shows.first(), "src"), "test_src");
+    EXPECT_EQ(fieldValue(shows.first(), "appid"), "test_app");
+    EXPECT_EQ(fieldValue(shows.first(), "func_name"), "test_func");
+    EXPECT_EQ(fieldValue(shows.first(), "doc_type"), "pdf");
     settle();
     EXPECT_TRUE(m_answers.answers.isEmpty()) << "the closed offer waits for the questionnaire";
 
