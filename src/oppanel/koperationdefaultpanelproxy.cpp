@@ -2,13 +2,11 @@
 
 #include "ambrel/tipresult.h"
 #include "core/logline.h"
-#include "oppanel/koperationhelper.h"
 #include "oppanel/tipanswer.h"
 #include "oppanel/wrappers/koperationdialogwrapper.h"
 
 #include "vmolite/kxloggerlite.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 class KOperationDefaultPanelProxy::Data
@@ -27,19 +25,9 @@ KOperationDefaultPanelProxy::KOperationDefaultPanelProxy(const oppanel::TipInfo&
 
 KOperationDefaultPanelProxy::~KOperationDefaultPanelProxy()
 {
-    const oppanel::TipDataPtr data = d->tipData;
-    if (data->answered)
-        return;
     // Gone with its parent before the dialog ended: the requester still gets
-    // an answer, on a later turn (it may be the widget that is going away).
-    oppanel::handOverTip(data);
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QCoreApplication::closingDown())
-        return;
-    const oppanel::TipInfo info = data->tipInfo;
-    QMetaObject::invokeMethod(
-        app, [info] { KOperationHelper::responseWithResult(info, oppanel::TipResultGeneric, false); },
-        Qt::QueuedConnection);
+    // an answer.
+    oppanel::answerTipLater(d->tipData, oppanel::TipResultGeneric);
 }
 
 bool KOperationDefaultPanelProxy::show(const oppanel::TipDefaultPanel& panel)

@@ -2,12 +2,11 @@
 
 #include "ambrel/ioperationtipproxy.h"
 #include "core/logline.h"
-#include "oppanel/koperationhelper.h"
 #include "oppanel/tessaromgr.h"
+#include "oppanel/tipanswer.h"
 
 #include "vmolite/kxloggerlite.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
@@ -33,14 +32,9 @@ void KOperationPayRetainProxy::Data::reportClosedTip()
         return;
     const oppanel::TipInfo info = tipData->tipInfo;
     tipData.reset();
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QCoreApplication::closingDown())
-        return;
     // Never inside the questionnaire's own answer or a parent's destruction:
     // the requester may be the widget that is going away.
-    QMetaObject::invokeMethod(
-        app, [info] { KOperationHelper::responseWithResult(info, kClosedResult, false); },
-        Qt::QueuedConnection);
+    oppanel::respondLater(info, kClosedResult);
 }
 
 KOperationPayRetainProxy::KOperationPayRetainProxy(QObject* parent)

@@ -78,7 +78,15 @@ KOperationTipProxy::KOperationTipProxy(oppanel::KOperationNorvanePrequest* prequ
     d->prequest = prequest;
 }
 
-KOperationTipProxy::~KOperationTipProxy() = default;
+KOperationTipProxy::~KOperationTipProxy()
+{
+    // Gone with its host while the tip was still open or on its way: the
+    // requester still gets its one answer.
+    if (oppanel::answerTipLater(d->tipData, oppanel::TipResultGeneric))
+        LogLine(KxLoggerLite::Info(), AMBREL_TAG, "KOperationTipProxy::~KOperationTipProxy",
+                "tip proxy destroyed before its tip ended.")
+            .addPair("channelCode", d->tipData->tipInfo.key);
+}
 
 bool KOperationTipProxy::show()
 {

@@ -5,6 +5,8 @@
 
 #include "vmolite/kxloggerlite.h"
 
+#include <QCoreApplication>
+
 namespace oppanel {
 
 bool answerTip(const TipDataPtr& tipData, int result)
@@ -22,6 +24,25 @@ bool answerTip(const TipDataPtr& tipData, int result)
     // A copy: the callback may end the proxy that owns the tip data.
     const TipInfo info = tipData->tipInfo;
     KOperationHelper::responseWithResult(info, result, false);
+    return true;
+}
+
+bool answerTipLater(const TipDataPtr& tipData, int result)
+{
+    if (!tipData || tipData->answered)
+        return false;
+    tipData->answered = true;
+    return respondLater(tipData->tipInfo, result);
+}
+
+bool respondLater(const TipInfo& info, int result)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QCoreApplication::closingDown())
+        return false;
+    QMetaObject::invokeMethod(
+        app, [info, result] { KOperationHelper::responseWithResult(info, result, false); },
+        Qt::QueuedConnection);
     return true;
 }
 

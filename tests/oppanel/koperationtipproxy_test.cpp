@@ -275,4 +275,84 @@ TEST_F(TipProxy, InvalidTextKeysOfAWidgetRequestAnswerOnce)
     EXPECT_EQ(m_server.postCount(), 0);
 }
 
+// A tip whose host widget goes while the tip is open, or still on its way,
+// answers its requester once; a tip that had answered says nothing more.
+TEST_F(TipProxy, ATipWhoseHostGoesAnswersOnce)
+{
+    const QJsonObject dialog{
+        {"win_style", "win_native"},
+        {"win_title", "Keep your files"},
+        {"win_explain", "Back up to the cloud."},
+        {"button_list",
+         QJsonArray{QJsonObject{
+             {"sub_material_btn_config", QJsonObject{{"text", "Later"}, {"jump_mode", "close_win"}}}}}}};
+    const QJsonObject toast{
+        {"style", "common"},
+        {"common", QJsonObject{{"icon", "vip_crown"},
+                               {"sub_material_btn_config", QJsonObject{{"text", "Renew"}}},
+                               {"content_list", QJsonArray{QJsonObject{{"text", "Members export faster"},
+                                                                       {"style", "KLiteLabel_Toast"}}}}}}};
+    struct Case
+    {
+        const char* name;
+        int type;
+        QJsonObject element; // empty: the configuration is still on its way
+        bool closedFirst;
+        QList<int> results;
+    };
+    const Case cases[] = {
+        {"open dialog",
+         oppanel::TipTypeDialog,
+         QJsonObject{{"type", "dialog"}, {"dialog", dialog}},
+         false,
+         {oppanel::TipResultGeneric}},
+        {"open toast",
+         oppanel::TipTypeToast,
+         QJsonObject{{"type", "toast"}, {"toast", toast}},
+         false,
+         {oppanel::TipResultGeneric}},
+        {"configuration on its way",
+         oppanel::TipTypeToast,
+         QJsonObject(),
+         false,
+         {oppanel::TipResultGeneric}},
+        {"closed toast", oppanel::TipTypeToast, QJsonObject{{"type", "toast"}, {"toast", toast}}, true, {2}},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString code = QStringLiteral("PXYH%1").arg(++round);
+        if (c.element.isEmpty()) {
+            writeTip(code, widgetElement());
+            m_server.setFault(code, KNorvaneDevFault::delayed(150));
+        }
+        if (!m_host)
+            m_host = std::make_unique<QWidget>();
+        m_host->show();
+        TipAnswers answers;
+        oppanel::TipInfo info = answers.tip(code, c.type);
+        info.parent = m_host.get();
+        info.modal = false;
+        KOperationTipProxy* proxy = makeProxy(info);
+        ASSERT_NE(proxy, nullptr);
+        const int posts = m_server.postCount();
+        proxy->show();
+        if (c.element.isEmpty()) {
+            ASSERT_TRUE(waitForPosts(posts + 1));
+        } else {
+            QJsonObject object = c.element;
+            object.insert("channel_code", code);
+            proxy->getNorvaneDataResponse(NorVaneStatus::Success, {object});
+            ASSERT_NE(proxy->wrapper(), nullptr);
+            EXPECT_TRUE(answers.answers.isEmpty());
+        }
+        if (c.closedFirst)
+            proxy->close("caller");
+        m_host.reset(); // the proxy, the wrapper and the tip's widget go with it
+        drainPostedEvents();
+        settle(300); // a late configuration finds nobody to show
+        EXPECT_EQ(answers.results(), c.results);
+    }
+}
+
 } // namespace
