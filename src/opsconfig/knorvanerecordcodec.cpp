@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <ctime>
 #include <iterator>
 #include <limits>
 
@@ -29,9 +30,53 @@ const char kValuesKey[] = "values";
 const char kExpiryFormat[] = "yyyy-MM-dd HH:mm:ss";
 constexpr int kAesBlock = 16;
 
-// The stored expiry, local time in kExpiryFormat. Its usual form is read
-// directly: the general date parser costs more than the rest of a read.
-QDateTime expiryFromText(const QByteArray& text)
+constexpr qint64 kSecsPerDay = 24 * 60 * 60;
+constexpr qint64 kEpochJulianDay = 2440588; // 1970-01-01
+// Years where Qt reads local time through mktime as it is; outside them it
+// assumes standard time or a stand-in year, so those are left to Qt.
+constexpr int kDirectYearFirst = 1971;
+constexpr int kDirectYearLast = 2037;
+
+// The zone's offset at `utc`, in seconds east; false when it cannot be told.
+bool offsetAt(qint64 utc, long* offset)
+{
+    const time_t at = time_t(utc);
+    tm parts{};
+    if (!localtime_r(&at, &parts))
+        return false;
+    *offset = parts.tm_gmtoff;
+    return true;
+}
+
+// The one instant whose local time is `wall` (seconds of the local date and
+// time counted as if they were UTC), found with localtime_r: mktime, which Qt
+// uses, loads the zone again on every call. False when the local time was
+// skipped or repeated by a change of the clocks; Qt reads those as it always did.
+bool uniqueInstant(qint64 wall, qint64* utc)
+{
+    long before = 0;
+    long after = 0;
+    if (!offsetAt(wall - kSecsPerDay, &before) || !offsetAt(wall + kSecsPerDay, &after))
+        return false;
+    bool found = false;
+    for (const long offset : {before, after}) {
+        const qint64 candidate = wall - offset;
+        long actual = 0;
+        if (!offsetAt(candidate, &actual) || actual != offset)
+            continue;
+        if (found && candidate != *utc)
+            return false; // repeated
+        *utc = candidate;
+        found = true;
+    }
+    return found;
+}
+
+} // namespace
+
+// Its usual form is read directly: the general date parser costs more than the
+// rest of a read.
+QDateTime KNorvaneRecordCodec::expiryFromText(const QByteArray& text)
 {
     const auto digits = [&text](int at, int count) {
         int value = 0;
@@ -47,15 +92,20 @@ QDateTime expiryFromText(const QByteArray& text)
     const int fields[] = {usual ? digits(0, 4) : -1,  usual ? digits(5, 2) : -1,  usual ? digits(8, 2) : -1,
                           usual ? digits(11, 2) : -1, usual ? digits(14, 2) : -1, usual ? digits(17, 2) : -1};
     if (std::find(std::begin(fields), std::end(fields), -1) != std::end(fields))
-        return QDateTime::fromString(QString::fromUtf8(text), QLatin1String(kExpiryFormat));
+        return QDateTime::fromString(QString::fromUtf8(text), QLatin1String(kExpiryFormat)).toUTC();
     const QDate date(fields[0], fields[1], fields[2]);
     const QTime time(fields[3], fields[4], fields[5]);
     if (!date.isValid() || !time.isValid())
         return QDateTime();
-    return QDateTime(date, time, Qt::LocalTime);
+    if (date.year() >= kDirectYearFirst && date.year() <= kDirectYearLast) {
+        const qint64 wall =
+            (date.toJulianDay() - kEpochJulianDay) * kSecsPerDay + time.msecsSinceStartOfDay() / 1000;
+        qint64 utc = 0;
+        if (uniqueInstant(wall, &utc))
+            return QDateTime::fromSecsSinceEpoch(utc, Qt::UTC);
+    }
+    return QDateTime(date, time, Qt::LocalTime).toUTC();
 }
-
-} // namespace
 
 KNorvaneRecordCodec::KNorvaneRecordCodec()
     : m_key(norvaneCacheKey())
@@ -147,7 +197,7 @@ bool KNorvaneRecordCodec::readRecord(const qlx::KPluginsSettings& settings, Norv
     }
     record.data = data.object();
     // Read as the local time it was written in, kept in UTC for the check on every hit.
-    record.expiry = expiryFromText(settings.value(QLatin1String(kExpiredKey)).toByteArray()).toUTC();
+    record.expiry = expiryFromText(settings.value(QLatin1String(kExpiredKey)).toByteArray());
     // No answer lives longer than the longest age a reply may give; beyond that it would be served
     // for ever.
     if (record.expiry.isValid() &&

@@ -4,6 +4,7 @@
 #include "opsconfig/norvanecacherecord.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 namespace qlx {
@@ -35,6 +36,9 @@ public:
     QByteArray encryptData(const QString& text) const;
     // The plain bytes of encryptData's output; empty when it does not decrypt.
     QByteArray decryptData(const QByteArray& base64) const;
+    // A stored "expired" text, local time as "yyyy-MM-dd HH:mm:ss", in UTC. Invalid when it is no
+    // date and time, or names a local time the clocks skipped.
+    static QDateTime expiryFromText(const QByteArray& text);
 
 private:
     QByteArray m_key;
