@@ -195,6 +195,62 @@ TEST_F(OpDbReadWrite, AnswerWithOnlyCdnItemsWritesNothingAndSucceeds)
     EXPECT_TRUE(logHas(3, QStringLiteral("OpDataUpdater::Run"), QStringLiteral("result 0")));
 }
 
+// Reads of the same shape run again on one connection: each sees what was
+// written and marked since the one before.
+TEST_F(OpDbReadWrite, EveryReadSeesTheChangesSinceThePreviousOne)
+{
+    auto service = makeService();
+    const auto responses = [&service](const QStringList& codes, bool ignoreExpiry = false) {
+        QList<OpChannelData> rows;
+        if (!service->query(codes, &rows, ignoreExpiry))
+            return QStringList{QStringLiteral("<failed>")};
+        QStringList out;
+        for (const OpChannelData& row : rows)
+            out << row.channel + QLatin1Char('=') + row.response;
+        out.sort();
+        return out;
+    };
+    const QString a = QStringLiteral("ch_a");
+    const QString b = QStringLiteral("ch_b");
+    writeNow(*service, {item(a, QStringLiteral("{\"v\":1}"))});
+    EXPECT_EQ(responses({a}), QStringList{QStringLiteral("ch_a={\"v\":1}")});
+
+    writeNow(*service, {item(a, QStringLiteral("{\"v\":2}")), item(b, QStringLiteral("{\"v\":1}"))});
+    EXPECT_EQ(responses({a}), QStringList{QStringLiteral("ch_a={\"v\":2}")});
+    EXPECT_EQ(responses({a, b}),
+              (QStringList{QStringLiteral("ch_a={\"v\":2}"), QStringLiteral("ch_b={\"v\":1}")}));
+
+    changeNow(*service, DataChangeCenter::Taints, QVariant::fromValue(QList<ExpirePayload>{{a, 1}}));
+    EXPECT_EQ(responses({a, b}), QStringList{QStringLiteral("ch_b={\"v\":1}")});
+    EXPECT_EQ(responses({a}, true), QStringList());
+
+    ASSERT_EQ(dump(QStringLiteral("DELETE FROM norvaneOp")), QStringList());
+    EXPECT_EQ(responses({a, b}), QStringList());
+}
+
+// A read that worked once and then fails (the table went away under it) says
+// why, and the connection reads again once the table is back.
+TEST_F(OpDbReadWrite, ReadFailingAfterEarlierReadsSaysWhyAndLaterReadsWork)
+{
+    auto service = makeService();
+    writeNow(*service, {item(QStringLiteral("ch_a"))});
+    ASSERT_EQ(readChannels(*service, {QStringLiteral("ch_a")}), QStringList{QStringLiteral("ch_a")});
+    ASSERT_EQ(dump(QStringLiteral("DROP TABLE norvaneOp")), QStringList());
+
+    QList<OpChannelData> rows{item(QStringLiteral("kept"))};
+    EXPECT_FALSE(service->query({QStringLiteral("ch_a")}, &rows, false));
+    EXPECT_EQ(rows.size(), 1);
+    EXPECT_TRUE(logHas(3, QStringLiteral("OpChannelDataQuery::Run"),
+                       QStringLiteral("execQuery failed SELECT channel, response, expire_at, extra_data, "
+                                      "listen_change, mk_key FROM norvaneOp WHERE channel IN (?) AND lang=? "
+                                      "AND user_id=? AND dirty=0 AND expire_at>=?")));
+
+    // Another configuration of the process makes the table again and writes.
+    auto other = makeService();
+    writeNow(*other, {item(QStringLiteral("ch_a"))});
+    EXPECT_EQ(readChannels(*service, {QStringLiteral("ch_a")}), QStringList{QStringLiteral("ch_a")});
+}
+
 TEST_F(OpDbReadWrite, QueryNeedsSomewhereToPutTheRows)
 {
     auto service = makeService();

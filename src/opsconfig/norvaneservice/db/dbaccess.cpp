@@ -13,6 +13,9 @@ const int kBusyTimeoutMs = 5000;
 const qint64 kJournalSizeLimitBytes = 10485760;
 const char kIntegrityCheck[] = "PRAGMA integrity_check";
 const char kIntegrityOk[] = "ok";
+// Reads differ by their number of codes; past this many kept statements they
+// are all let go rather than kept without bound.
+constexpr std::size_t kMaxKeptStatements = 16;
 
 // The busy timeout comes first: switching to the write-ahead log reads the
 // file, and must wait rather than fail while another connection writes.
@@ -29,8 +32,26 @@ DBAccess::DBAccess() = default;
 
 DBAccess::~DBAccess()
 {
+    m_statements.clear();
     if (m_opened)
         m_db.close();
+}
+
+vmolite::KDBStatement& DBAccess::statement(const QString& sql)
+{
+    const auto kept = m_statements.find(sql);
+    if (kept != m_statements.end())
+        return *kept->second;
+    auto compiled = std::make_unique<vmolite::KDBStatement>();
+    m_db.compileStatement(sql, *compiled);
+    if (m_statements.size() >= kMaxKeptStatements)
+        m_statements.clear();
+    return *m_statements.emplace(sql, std::move(compiled)).first->second;
+}
+
+void DBAccess::forgetStatement(const QString& sql)
+{
+    m_statements.erase(sql);
 }
 
 bool DBAccess::configure()
@@ -60,6 +81,8 @@ bool DBAccess::checkIntegrity(int* errorCode)
 
 bool DBAccess::Open(const QString& path)
 {
+    // Statements belong to the connection they were compiled on.
+    m_statements.clear();
     m_opened = m_db.open(path, false);
     if (!m_opened)
         return false;
@@ -81,6 +104,7 @@ bool DBAccess::Open(const QString& path)
     const bool damaged = vmolite::KDB::isDamageError(configError) ||
                          vmolite::KDB::isDamageError(checkError) || (checkRan && !sound);
     if (damaged) {
+        m_statements.clear();
         m_db.repairDB(path, true);
         configured = configure();
         NORVANE_LOG_INFO(L"try repaire db result %d", configured ? 1 : 0);

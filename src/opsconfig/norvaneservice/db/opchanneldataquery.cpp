@@ -52,9 +52,13 @@ bool OpChannelDataQuery::Run(norvaneservice::DBAccess* connection, const QString
 
     vmolite::KDB& db = connection->db();
     QList<OpChannelData> found;
+    const auto failed = [&] {
+        connection->forgetStatement(sql);
+        NORVANE_LOG_INFO(L"execQuery failed %s", sql.toStdWString().c_str());
+        return false;
+    };
     try {
-        vmolite::KDBStatement statement;
-        db.compileStatement(sql, statement);
+        vmolite::KDBStatement& statement = connection->statement(sql);
         int position = 1;
         for (const QString& code : codes)
             statement.bind(position++, code);
@@ -64,10 +68,8 @@ bool OpChannelDataQuery::Run(norvaneservice::DBAccess* connection, const QString
             statement.bind(position++, qlx::currentMSecsSinceEpoch() / 1000);
 
         vmolite::KDBQuery query;
-        if (!db.execQuery(statement, query)) {
-            NORVANE_LOG_INFO(L"execQuery failed %s", sql.toStdWString().c_str());
-            return false;
-        }
+        if (!db.execQuery(statement, query))
+            return failed();
         for (; !query.eof(); query.nextRow()) {
             OpChannelData row;
             row.channel = query.getStringField(ChannelColumn);
@@ -82,8 +84,7 @@ bool OpChannelDataQuery::Run(norvaneservice::DBAccess* connection, const QString
             found.append(row);
         }
     } catch (const CppSQLite3Exception&) {
-        NORVANE_LOG_INFO(L"execQuery failed %s", sql.toStdWString().c_str());
-        return false;
+        return failed();
     }
     rows->append(found);
     return true;
