@@ -197,6 +197,12 @@ TEST_F(OpDbLifecycle, WorkerStuckAtShutdownIsLeftToFinish)
         kJobWaitMs));
 }
 
+const char kTable[] = "CREATE TABLE norvaneOp (id INTEGER PRIMARY KEY AUTOINCREMENT,channel VARCHAR(40) "
+                      "COLLATE NOCASE NOT NULL,response text NOT NULL,dirty BOOLEAN NOT NULL,expire_at "
+                      "BIGINT NOT NULL,extra_data TEXT NOT NULL,listen_change VARCHAR(60),mk_key "
+                      "TEXT,lang VARCHAR(20),user_id VARCHAR(20),last_code BIGINT,version BIGINT "
+                      "DEFAULT 0,UNIQUE(channel,lang, user_id))";
+
 // A job whose table is gone logs the wrapper's error in its own words.
 struct FailureCase
 {
@@ -225,15 +231,21 @@ TEST_P(OpDbJobFailures, ThrownErrorIsLoggedAndTheJobEnds)
     EXPECT_TRUE(logHas(3, QLatin1String(GetParam().function), QStringLiteral("result -1")));
 
     // The connection is usable again: the next job after the table is back succeeds.
-    ASSERT_EQ(dump(QStringLiteral(
-                  "CREATE TABLE norvaneOp (id INTEGER PRIMARY KEY AUTOINCREMENT,channel VARCHAR(40) "
-                  "COLLATE NOCASE NOT NULL,response text NOT NULL,dirty BOOLEAN NOT NULL,expire_at "
-                  "BIGINT NOT NULL,extra_data TEXT NOT NULL,listen_change VARCHAR(60),mk_key "
-                  "TEXT,lang VARCHAR(20),user_id VARCHAR(20),last_code BIGINT,version BIGINT "
-                  "DEFAULT 0,UNIQUE(channel,lang, user_id))")),
-              QStringList());
+    ASSERT_EQ(dump(QLatin1String(kTable)), QStringList());
     writeNow(*service, {item(QStringLiteral("ch_a"))});
     EXPECT_EQ(readChannels(*service, {QStringLiteral("ch_a")}), QStringList{QStringLiteral("ch_a")});
+
+    // A table that goes away after jobs ran on it fails the next job with
+    // SQLite's own result, and the job after it, once the table is back, succeeds.
+    GetParam().post(*service);
+    ASSERT_TRUE(service->waitForIdle(kJobWaitMs));
+    ASSERT_EQ(dump(QStringLiteral("DROP TABLE norvaneOp")), QStringList());
+    GetParam().post(*service);
+    ASSERT_TRUE(service->waitForIdle(kJobWaitMs));
+    EXPECT_TRUE(logHas(3, QLatin1String(GetParam().function), QStringLiteral("result 1")));
+    ASSERT_EQ(dump(QLatin1String(kTable)), QStringList());
+    writeNow(*service, {item(QStringLiteral("ch_b"))});
+    EXPECT_EQ(readChannels(*service, {QStringLiteral("ch_b")}), QStringList{QStringLiteral("ch_b")});
 }
 
 QVariant someChanges()

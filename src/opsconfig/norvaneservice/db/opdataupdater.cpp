@@ -62,9 +62,8 @@ bool OpDataUpdater::Run(norvaneservice::DBAccess* connection, const norvaneservi
     if (!connection)
         return false;
     const QString sql = QLatin1String(kUpsert);
-    const JobTransaction outcome = JobTransaction::run(connection->db(), [&](vmolite::KDB& db) {
-        vmolite::KDBStatement statement;
-        db.compileStatement(sql, statement);
+    const JobTransaction outcome = JobTransaction::run(connection->db(), [&](vmolite::KDB&) {
+        vmolite::KDBStatement& statement = connection->statement(sql);
         // With every item at a CDN address nothing runs, which is a success.
         int last = 0;
         for (const OpChannelData& item : result.items) {
@@ -78,6 +77,9 @@ bool OpDataUpdater::Run(norvaneservice::DBAccess* connection, const norvaneservi
         return last;
     });
 
+    // Compiled again next time: a statement that failed may no longer fit the file.
+    if (outcome.result != 0)
+        connection->forgetStatement(sql);
     if (outcome.failure == JobTransaction::Failure::DatabaseError) {
         NORVANE_LOG_ERROR(L"insert or update CppSQLite3Exception happened. sql=%s, error=%d, errorMsg=%s",
                           sql.toStdWString().c_str(), outcome.errorCode,
