@@ -4,10 +4,15 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QWindow>
 
 namespace {
 
 constexpr double kRadius = 6;
+// Room around the box for its shadow.
+constexpr int kDefaultMargin = 20;
+// How far out the shadow fades.
+constexpr int kShadowSpread = 8;
 
 } // namespace
 
@@ -18,7 +23,8 @@ public:
     int triangleHeight = 6;
     int startPos = 16;
     int direction = ArrowTop;
-    int margin = 4;
+    int margin = kDefaultMargin;
+    bool frameDrawn = true;
     QPointer<QWidget> center;
     QColor background = Qt::white;
     QColor border = QColor(0xD9, 0xD9, 0xD9);
@@ -65,7 +71,7 @@ int KArrowWidget::startPos() const
 
 void KArrowWidget::setArrowDirection(int direction)
 {
-    d->direction = qBound(int(ArrowTop), direction, int(ArrowRight));
+    d->direction = qBound(int(ArrowTop), direction, int(ArrowBottom));
     layoutCenterWidget();
     update();
 }
@@ -136,6 +142,25 @@ QColor KArrowWidget::shadowEffectColor() const
     return d->shadow;
 }
 
+void KArrowWidget::setFrameDrawn(bool drawn)
+{
+    d->frameDrawn = drawn;
+    update();
+}
+
+void KArrowWidget::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    QWindow* window = windowHandle();
+    if (!visible || !isWindow() || !window || !(windowFlags() & Qt::WindowTransparentForInput))
+        return;
+    // The X11 platform loses a tool-tip window's empty input region when it maps
+    // it; without it the pop-up takes the pointer from what it points at.
+    const Qt::WindowFlags flags = window->flags();
+    window->setFlags(flags & ~Qt::WindowTransparentForInput);
+    window->setFlags(flags);
+}
+
 void KArrowWidget::calculateGeometry(QPolygonF& arrow, QRectF& content) const
 {
     const double m = d->margin;
@@ -176,6 +201,8 @@ void KArrowWidget::paintEvent(QPaintEvent*)
     QPolygonF arrow;
     QRectF content;
     calculateGeometry(arrow, content);
+    if (content.isEmpty())
+        return;
     QPainterPath outline = KDrawHelper::getBoundPath(content, kRadius);
     QPainterPath tip;
     tip.addPolygon(arrow);
@@ -184,12 +211,37 @@ void KArrowWidget::paintEvent(QPaintEvent*)
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = d->margin; i > 0; --i) {
-        QColor ring = d->shadow;
-        ring.setAlphaF(d->shadow.alphaF() * (1.0 - double(i) / (d->margin + 1)) / 2);
-        painter.setPen(QPen(ring, 2.0 * i));
-        painter.drawPath(outline);
+    // The shadow fades out from the box's edge on the three sides away from the
+    // arrow, and never covers the box or the arrow.
+    QRectF shaded(rect());
+    switch (d->direction) {
+    case ArrowLeft:
+        shaded.setLeft(content.left());
+        break;
+    case ArrowRight:
+        shaded.setRight(content.right());
+        break;
+    case ArrowBottom:
+        shaded.setBottom(content.bottom());
+        break;
+    default:
+        shaded.setTop(content.top());
+        break;
     }
+    QPainterPath outside;
+    outside.addRect(shaded);
+    painter.setClipPath(outside.subtracted(outline));
+    painter.setBrush(Qt::NoBrush);
+    const int spread = qMin(d->margin, kShadowSpread);
+    for (int i = 1; i <= spread; ++i) {
+        QColor ring = d->shadow;
+        ring.setAlphaF(d->shadow.alphaF() * (1.0 - double(i) / (spread + 1)));
+        painter.setPen(QPen(ring, 1));
+        painter.drawPath(KDrawHelper::getBoundPath(content.adjusted(-i, -i, i, i), kRadius + i));
+    }
+    if (!d->frameDrawn)
+        return;
+    painter.setClipping(false);
     painter.setPen(QPen(d->border, 1));
     painter.setBrush(d->background);
     painter.drawPath(outline);
@@ -208,5 +260,5 @@ void KArrowWidget::layoutCenterWidget()
     QPolygonF arrow;
     QRectF content;
     calculateGeometry(arrow, content);
-    d->center->setGeometry(content.toRect());
+    d->center->setGeometry(content.toRect().marginsRemoved(contentsMargins()));
 }

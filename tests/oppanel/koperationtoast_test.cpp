@@ -18,6 +18,7 @@
 #include "testing/processtesting.h"
 #include "testing/widgettesting.h"
 #include "vmolite/kdrawhelper.h"
+#include "vmolite/kliteboxshadow.h"
 #include "vmolite/klitebutton.h"
 #include "vmolite/kliteclickablelabel.h"
 #include "vmolite/klitelabel.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -226,6 +228,14 @@ TEST_P(ToastScaled, ContentIsBuiltOnceWithItsNamesClassesAndSizes)
     EXPECT_EQ(close->iconSize(), QSize(s(16), s(16)));
     EXPECT_EQ(close->themeClass(), "KOperationButton_Close");
     EXPECT_FALSE(close->icon().isNull());
+
+    // The shadow's margins count once: the box holds the labels with 4 above and below.
+    const KLiteBoxShadow shadow(nullptr, 0, s(2), s(8), QColor(0, 0, 0, 33), 0);
+    const QRect box = QRect(QPoint(0, 0), toast->size()).marginsRemoved(shadow.shadowMargins());
+    const QRect first = named<KLiteLabel>(toast, "KOperationToast_label_0")->geometry();
+    EXPECT_EQ(first.top() - box.top(), s(4));
+    EXPECT_EQ(box.bottom() - first.bottom(), s(4));
+    EXPECT_EQ(icon->x() - box.left(), s(16));
 
     const int children = toast->findChildren<QWidget*>().size();
     EXPECT_TRUE(toast->updateWithConfig(styleObject({item("other")})));
@@ -548,6 +558,45 @@ TEST_F(ToastTest, APictureStillLoadingIsReplacedWhenItArrives)
     delete toast;
 }
 
+TEST_F(ToastTest, APicturePopupStaysWhileThePointerMovesIntoItAndGoesWhenItLeavesBoth)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.setResponse("/pic.png", LoopbackResponse::answer(200, pngBytes(QSize(100, 50))));
+    KOperationToast* toast = make(
+        styleObject({item("h", {{"with_hover", true}, {"hoverImage", server.url("/pic.png").toString()}})}));
+    toast->showToast();
+    ASSERT_TRUE(waitUntil([&] { return toast->imageState() == HoverImageReady; }, 3000));
+    QApplication::setActiveWindow(m_host.get());
+    m_host->setFocus();
+    ASSERT_TRUE(m_host->hasFocus());
+    auto* label = named<KLiteLabel>(toast, "KOperationToast_label_0");
+    const QRect onLabel(label->mapToGlobal(QPoint(0, 0)), label->size());
+
+    QEvent enter(QEvent::Enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(label, &enter);
+    KArrowOuterDlg* popup = toast->hoverDialog();
+    ASSERT_TRUE(popup && popup->isVisible());
+    QPolygonF arrow;
+    QRectF box;
+    popup->arrowGeometry(arrow, box);
+    const QPoint inBox = popup->mapToGlobal(box.center().toPoint());
+    ASSERT_FALSE(onLabel.contains(inBox));
+
+    QCursor::setPos(inBox);
+    QApplication::sendEvent(label, &leave);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(popup->isVisible()) << "the pointer went from the label onto the picture";
+
+    QCursor::setPos(popup->geometry().bottomRight() + QPoint(40, 40));
+    QApplication::sendEvent(label, &enter);
+    QApplication::sendEvent(label, &leave);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(popup->isVisible()) << "the pointer left both";
+    delete toast;
+}
+
 class ArrowPopupTest : public ToastTest
 {
 protected:
@@ -637,14 +686,14 @@ TEST_F(ArrowPopupTest, GeometryPerDirection)
         QPolygonF arrow;
         QRectF content;
     } cases[] = {
-        {KArrowWidget::ArrowTop, QPolygonF({QPointF(20, m + 4), QPointF(26, m), QPointF(32, m + 4)}),
+        // The directions by number, as callers pass them: 0 top, 1 left, 3 bottom, 2 right.
+        {0, QPolygonF({QPointF(20, m + 4), QPointF(26, m), QPointF(32, m + 4)}),
          QRectF(m, m + 4 + 10, 200 - 2 * m, 100 - 2 * m - 4 - 15)},
-        {KArrowWidget::ArrowLeft, QPolygonF({QPointF(m + 4, 20), QPointF(m, 26), QPointF(m + 4, 32)}),
+        {1, QPolygonF({QPointF(m + 4, 20), QPointF(m, 26), QPointF(m + 4, 32)}),
          QRectF(m + 4, m, 200 - 2 * m - 4, 100 - 2 * m)},
-        {KArrowWidget::ArrowBottom,
-         QPolygonF({QPointF(20, 100 - 4 - m), QPointF(26, 100 - m), QPointF(32, 100 - 4 - m)}),
+        {3, QPolygonF({QPointF(20, 100 - 4 - m), QPointF(26, 100 - m), QPointF(32, 100 - 4 - m)}),
          QRectF(m, m, 200 - 2 * m, 100 - 2 * m - 4)},
-        {KArrowWidget::ArrowRight, QPolygonF(), QRectF()},
+        {2, QPolygonF(), QRectF()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.direction);
@@ -672,6 +721,127 @@ TEST_F(ArrowPopupTest, ALongTextWrapsAndAShortOneDoesNot)
     EXPECT_LE(popup.label()->width(), 320);
     popup.showText("Short again");
     EXPECT_FALSE(popup.wordWrap());
+}
+
+// Where the box and its arrow land on screen, in global coordinates.
+struct PopupOnScreen
+{
+    QRectF box;
+    QPointF apex;
+    QRect shown; // the part of the window on screen
+};
+
+PopupOnScreen onScreen(const KArrowOuterDlg& popup)
+{
+    QPolygonF arrow;
+    QRectF content;
+    popup.arrowGeometry(arrow, content);
+    const QPointF origin = popup.pos();
+    const QPointF apex(content.left() + popup.startPos() + popup.triangleWidth() / 2.0,
+                       content.top() - popup.triangleHeight());
+    const QRect shown = popup.mask().isEmpty() ? popup.rect() : popup.mask().boundingRect();
+    return {content.translated(origin), apex + origin, shown.translated(popup.pos())};
+}
+
+TEST_F(ArrowPopupTest, TheArrowPointsAtTheLabelFromBelowIt)
+{
+    const struct
+    {
+        const char* name;
+        int labelX;
+        bool picture;
+    } cases[] = {{"text, centred", 370, false},
+                 {"picture, centred", 370, true},
+                 {"text, left edge", 0, false},
+                 {"text, right edge", 740, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* label = anchor(c.labelX);
+        KArrowOuterDlg popup(label);
+        if (c.picture)
+            popup.showImage(QString(), HoverImageFailed);
+        else
+            popup.showText("Export PDF is a member feature");
+        popup.show();
+        const QRect target(label->mapToGlobal(QPoint(0, 0)), label->size());
+        const PopupOnScreen where = onScreen(popup);
+        EXPECT_GE(where.box.top(), target.bottom() + 1) << "the box sits below the label";
+        EXPECT_FALSE(where.shown.intersects(target)) << "nothing of the pop-up covers the label";
+        EXPECT_GE(where.apex.y(), target.bottom() - 1);
+        EXPECT_LE(where.apex.y(), target.bottom() + 8);
+        if (c.labelX == 370)
+            EXPECT_NEAR(where.apex.x(), target.center().x(), 2) << "the arrow points at the label's middle";
+        else
+            EXPECT_TRUE(where.apex.x() >= target.left() && where.apex.x() <= target.right() + 1)
+                << "pushed by the screen edge, the arrow still points at the label";
+    }
+}
+
+TEST_F(ArrowPopupTest, TheArrowIsDrawnInTheBoxColoursOverAClearMargin)
+{
+    KArrowOuterDlg popup(anchor(370));
+    popup.showText("Painted");
+    popup.show();
+    const QImage image = popup.grab().toImage();
+    QPolygonF arrow;
+    QRectF content;
+    popup.arrowGeometry(arrow, content);
+    const int apexX = int(content.left() + popup.startPos() + popup.triangleWidth() / 2.0);
+    const int inArrow = int(content.top()) - 2;
+    const QColor fill = image.pixelColor(apexX, inArrow);
+    EXPECT_EQ(fill.alpha(), 255) << "the arrow is solid";
+    EXPECT_EQ(fill.rgb(), popup.backgroundColor().rgb());
+    EXPECT_LT(image.pixelColor(apexX + popup.triangleWidth(), inArrow).alpha(), 128)
+        << "beside the arrow the margin stays clear";
+    EXPECT_LT(image.pixelColor(apexX, int(content.top()) - popup.triangleHeight() - 3).alpha(), 128)
+        << "above its tip too";
+    EXPECT_EQ(image.pixelColor(apexX, int(content.top()) + 4).rgb(), popup.backgroundColor().rgb())
+        << "the box below it";
+}
+
+TEST_F(ArrowPopupTest, TheTextSitsInsideTheBoxMarginsAndWrapsAtThePopupWidth)
+{
+    KArrowOuterDlg popup(anchor(370));
+    QString longText;
+    while (QFontMetrics(popup.font()).horizontalAdvance(longText) <= 700)
+        longText += "member feature ";
+    // Two lines that each fit, together wider than the pop-up.
+    QString line = "Its pictures";
+    while (QFontMetrics(popup.font()).horizontalAdvance(line) < 240)
+        line += " take space";
+    const QString twoLines = line + "\n" + line;
+    const struct
+    {
+        const char* name;
+        QString text;
+        bool wraps;
+    } cases[] = {
+        {"short", "Short", false}, {"long", longText.trimmed(), true}, {"two lines", twoLines, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        popup.showText(c.text);
+        popup.show();
+        KLiteLabel* label = popup.label();
+        EXPECT_EQ(popup.wordWrap(), c.wraps);
+        QPolygonF arrow;
+        QRectF content;
+        popup.arrowGeometry(arrow, content);
+        EXPECT_EQ(label->geometry(), content.toRect().marginsRemoved(QMargins(6, 12, 6, 12)))
+            << "the text keeps the pop-up's margins from the box's edges";
+        EXPECT_EQ(label->contentsMargins(), QMargins(10, 0, 10, 0));
+        const QFontMetrics metrics(label->font());
+        if (c.text == longText.trimmed()) {
+            EXPECT_EQ(label->width(), 320) << "a long text wraps at the pop-up's width";
+            EXPECT_EQ(label->height(), label->heightForWidth(320));
+            EXPECT_LT(label->height(), 4 * metrics.lineSpacing()) << "not at a narrower width";
+        } else if (c.text == twoLines) {
+            EXPECT_EQ(label->height(), label->heightForWidth(label->width()));
+            EXPECT_LE(label->height(), 2 * metrics.lineSpacing() + 2)
+                << "each line on its own line, unbroken";
+        } else {
+            EXPECT_EQ(label->height(), label->sizeHint().height());
+        }
+    }
 }
 
 TEST_F(ArrowPopupTest, PaintsTheBoxInTheThemeBackground)

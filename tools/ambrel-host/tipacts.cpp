@@ -10,7 +10,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
@@ -28,6 +30,7 @@ constexpr int kIconWaitMs = 3000;
 // A hover picture comes from the network; the pop-up is described without it after this long.
 constexpr int kHoverWaitMs = 3000;
 constexpr int kPollMs = 20;
+const char kX11Platform[] = "xcb";
 
 const char kActClose[] = "close";
 const char kActButton[] = "button";
@@ -335,12 +338,18 @@ bool TipActs::hover(const Act& act, QWidget* toast)
         m_err << "act " << act.text << ": the toast has no hover element" << Qt::endl;
         return false;
     }
-    // The enter event the element gets when the mouse comes over it; the pointer itself stays put, so
-    // nothing else under it is left or entered.
     const QPoint local = element->rect().center();
     const QPoint global = element->mapToGlobal(local);
-    QEnterEvent enter(local, element->mapTo(element->window(), local), global);
-    QApplication::sendEvent(element, &enter);
+    if (QGuiApplication::platformName() == QLatin1String(kX11Platform)) {
+        // A real X server: the pointer itself moves, and the window system says what it left and entered.
+        QCursor::setPos(global);
+    } else {
+        // The offscreen platform hands the pointer to whichever window's rectangle holds it, input
+        // transparent or not (the pop-up's reaches up over the element): only the element's enter
+        // event, the pointer stays put.
+        QEnterEvent enter(local, element->mapTo(element->window(), local), global);
+        QApplication::sendEvent(element, &enter);
+    }
     m_err << "act " << act.text << ": the mouse on " << spyName(element) << " \"" << element->text() << "\""
           << Qt::endl;
 
@@ -360,6 +369,13 @@ bool TipActs::hover(const Act& act, QWidget* toast)
         kHoverWaitMs);
     if (!popup) {
         m_err << "act " << act.text << ": no pop-up came" << Qt::endl;
+        return true;
+    }
+    // With the pointer still on the element the pop-up stays.
+    QPointer<QWidget> shown = popup;
+    runEventsFor(kActSettleMs);
+    if (!shown || !shown->isVisible()) {
+        m_err << "act " << act.text << ": the pop-up closed again" << Qt::endl;
         return true;
     }
     m_err << "pop-up shown: " << describe(popup);

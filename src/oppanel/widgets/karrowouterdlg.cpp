@@ -80,6 +80,8 @@ KArrowOuterDlg::KArrowOuterDlg(QWidget* parent)
     d->width = scaled(kWidth);
     setArrowDirection(ArrowTop);
     setContentsMargins(KLiteStyle::dpiScaledMargins(6, 12, 6, 12));
+    // The box and arrow are drawn here; the base adds its shadow.
+    setFrameDrawn(false);
     onSkinChanged(QString());
     if (KCoreApplication* app = KCoreApplication::instance())
         connect(app, &KCoreApplication::notifyAppSkinChange, this, &KArrowOuterDlg::onSkinChanged);
@@ -125,6 +127,7 @@ void KArrowOuterDlg::showImage(const QString& path, int imageState)
         imageState = 1;
     if (!d->label) {
         d->label = new KLiteLabel(this);
+        d->label->ensurePolished();
         d->label->applyThemeClass(QLatin1String(kLabelThemeClass));
         d->label->setAlignment(Qt::AlignCenter);
         d->label->setFixedWidth(d->width);
@@ -183,6 +186,9 @@ void KArrowOuterDlg::showText(const QString& text)
 {
     if (!d->label) {
         d->label = new KLiteLabel(this);
+        // A frame takes its margins from its rectangle when polished: polished
+        // now, while it has none, and not later over the margins set here.
+        d->label->ensurePolished();
         d->label->setProperty(kSpyNameProperty, QLatin1String(kTitleLabelName));
         d->label->applyThemeClass(QLatin1String(kLabelThemeClass));
         d->label->setContentsMargins(KLiteStyle::dpiScaledMargins(10, 0, 10, 0));
@@ -210,24 +216,35 @@ void KArrowOuterDlg::updateWordWrap()
     }
 }
 
+QSize KArrowOuterDlg::contentSize()
+{
+    if (d->imageMode)
+        return QSize(d->width, d->label->height());
+    QSize size = d->label->sizeHint();
+    if (d->label->wordWrap()) {
+        // A wrapping label hints at a narrow balanced width; the pop-up wraps at
+        // its own width instead, or at the text's when that is narrower.
+        d->label->setWordWrap(false);
+        const int natural = d->label->sizeHint().width();
+        d->label->setWordWrap(true);
+        const int width = qMin(d->width, natural);
+        size = QSize(width, d->label->heightForWidth(width));
+    }
+    return size.boundedTo(QSize(d->width, QWIDGETSIZE_MAX));
+}
+
 void KArrowOuterDlg::reposition()
 {
     QWidget* parent = parentWidget();
     if (!d->label || !parent)
         return;
-    QSize size;
-    if (d->imageMode) {
-        size = d->label->size();
-    } else {
-        size = d->label->sizeHint();
-        if (size.width() > d->width)
-            size.setWidth(d->width);
-        if (d->label->wordWrap())
-            size.setHeight(qMax(size.height(), d->label->heightForWidth(size.width())));
-    }
+    const QSize size = contentSize();
     const int m = scaled(margin());
     setTriangleInfo(scaled(kArrowWidth), scaled(kArrowHeight));
-    resize(size.width() + 2 * m, size.height() + 2 * m + triangleHeight() + scaled(kContentBottomGap));
+    const QMargins inner = contentsMargins();
+    resize(size.width() + inner.left() + inner.right() + 2 * m, size.height() + inner.top() + inner.bottom() +
+                                                                    2 * m + triangleHeight() +
+                                                                    scaled(kContentBottomGap));
     const QPoint p = parent->mapToGlobal(QPoint(0, 0));
     const int pw = parent->width();
     const QRect screen = screenAt(p);
@@ -245,6 +262,13 @@ void KArrowOuterDlg::reposition()
         setStartPos(size.width() / 2);
         move(p.x() - half - scaled(25), y);
     }
+    // The window reaches up over the label it points at; only the part from the
+    // arrow's tip down is on screen, so the pointer on the label stays on it.
+    QPolygonF arrow;
+    QRectF content;
+    calculateGeometry(arrow, content);
+    const int tip = qMax(0, int(content.top()) - triangleHeight());
+    setMask(QRegion(0, tip, width(), height() - tip));
 }
 
 void KArrowOuterDlg::calculateGeometry(QPolygonF& arrow, QRectF& content) const
@@ -278,7 +302,6 @@ void KArrowOuterDlg::calculateGeometry(QPolygonF& arrow, QRectF& content) const
 
 void KArrowOuterDlg::paintEvent(QPaintEvent* event)
 {
-    Q_UNUSED(event)
     QPolygonF arrow;
     QRectF r;
     calculateGeometry(arrow, r);
@@ -328,4 +351,6 @@ void KArrowOuterDlg::paintEvent(QPaintEvent* event)
     painter.setPen(QPen(borderColor(), one, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
     painter.drawLine(a, apex);
     painter.drawLine(apex, b);
+    painter.end();
+    KArrowWidget::paintEvent(event);
 }

@@ -37,6 +37,7 @@ protected:
     void calculateGeometry(QPolygonF& arrow, QRectF& content) const override;
 
 private:
+    QSize contentSize();
     void reposition();
     void updateWordWrap();
 

@@ -147,6 +147,8 @@ KOperationToast::KOperationToast(QWidget* parent, int duration)
     if (parent)
         parent->installEventFilter(this);
     d->shadow.initFrame(this);
+    // The layout keeps the shadow's margins itself.
+    setContentsMargins(0, 0, 0, 0);
     d->network = new QNetworkAccessManager(this);
     // Not shown yet: a parent resize must not bring it up before its tip shows it.
     hide();
