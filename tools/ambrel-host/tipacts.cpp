@@ -131,7 +131,8 @@ QString TipActs::helpText()
         "operation button, a text link's icon, a dialog's N-th button, the questionnaire's submit "
         "button, a widget tip's N-th button. label:N: the N-th clickable label from 0: a text link's "
         "label, the questionnaire's reason N (the last is the free-text \"others\"). hover: the mouse "
-        "on a toast's hover element, so its arrow pop-up shows its picture or text. wait: wait for a "
+        "on a toast's hover element (under an X server the pointer itself moves onto it), so its arrow "
+        "pop-up shows its picture or text and stays while the mouse is there. wait: wait for a "
         "tip no act played on yet (the next one), then let it settle. click: a click at the tip's "
         "centre. shot: take the --screenshot now. A survey pop-up's page (--type 3): close (the page "
         "closes its view), load-error (the page fails to load).");
