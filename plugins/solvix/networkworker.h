@@ -17,6 +17,8 @@ class QThread;
 //
 // The manager ends a worker with shutdown() and never touches it again: that aborts what is left
 // quietly, and the worker and its thread then end by themselves, whenever Qt lets go of the thread.
+// At the application's end every worker still there stops its transfers and its thread, and every
+// network thread is waited for (for a bounded time), so none runs Qt code while Qt itself goes.
 class NetworkWorker : public QObject
 {
     Q_OBJECT
@@ -36,10 +38,16 @@ private:
     NetworkWorker() = default;
     ~NetworkWorker() override;
 
+    static void prepareApplicationEnd();
+    static void endAll();
+
     void start(quint64 id, HttpTransfer::Setup setup);
     void drop(quint64 id);
     void end();
+    // Ends the transfers and the thread, but not the worker.
+    void stop();
 
     QNetworkAccessManager* m_access = nullptr;
+    bool m_stopped = false;
     std::map<quint64, std::unique_ptr<HttpTransfer>> m_transfers;
 };

@@ -1,9 +1,16 @@
 #include "solvixtest.h"
 
+#include "support/childrole.h"
 #include "support/eventloop.h"
 #include "support/logcapture.h"
+#include "support/processthreads.h"
+
+#include "core/networkplugin.h"
 
 #include <QDir>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace solvixtest;
 using testsupport::LoopbackResponse;
@@ -12,9 +19,43 @@ using Mode = testsupport::LoopbackResponse::Mode;
 
 namespace {
 
+constexpr int kChildProcessTimeoutMs = 60000;
+
 class NetworkLifetimeTest : public SolvixTest
 {
 };
+
+INetworkManager* g_keptManager = nullptr;
+
+// A process whose manager is still there, with a request in flight, ends. Its exit code tells
+// whether a network thread of the plug-in was still there once the application object had gone
+// (it would run Qt code while Qt itself ends). The manager is released only then, as one owned
+// by a static object would be.
+int endWithAnUnreleasedManager()
+{
+    testsupport::LoopbackHttpServer server;
+    if (!server.listen())
+        return 2;
+    server.setResponse("/hang", LoopbackResponse::fault(Mode::Hang));
+    INetworkManager* kept = loadNetworkManager(QString()).release();
+    if (!kept)
+        return 2;
+    g_keptManager = kept;
+    kept->sendRequest(kept->createRequest(server.url("/hang"), 2, QString()));
+    if (!waitUntil([&] { return server.requests().size() == 1; }))
+        return 2;
+    // Exit handlers run after main() has returned and the application object with it.
+    std::atexit([] {
+        const int left = testsupport::threadsNamed("solvix");
+        std::fprintf(stderr, "network threads left after the application: %d\n", left);
+        std::fflush(stderr);
+        g_keptManager->release();
+        std::_Exit(left == 0 ? 0 : 3);
+    });
+    return 0;
+}
+
+const testsupport::ChildRole kUnreleasedManager("solvix-unreleased-manager", &endWithAnUnreleasedManager);
 
 TEST_F(NetworkLifetimeTest, NoCompletionAfterTheReceiverDied)
 {
@@ -72,6 +113,14 @@ TEST_F(NetworkLifetimeTest, ReleaseNamesRequestsMadeAndNeverSent)
     manager->release();
     manager = nullptr;
     EXPECT_TRUE(testsupport::logContains(QStringLiteral("ended with 1 requests created and never sent")));
+}
+
+TEST_F(NetworkLifetimeTest, NoNetworkThreadOutlivesTheApplication)
+{
+    const testsupport::ChildRun child =
+        testsupport::runChildRole("solvix-unreleased-manager", QProcessEnvironment(), kChildProcessTimeoutMs);
+    ASSERT_TRUE(child.finished) << child.output.constData();
+    EXPECT_EQ(child.exitCode, 0) << child.output.constData();
 }
 
 // A caller may end its manager from inside a completion: the answer being
