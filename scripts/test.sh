@@ -22,7 +22,4 @@ if [ -n "$sanitize" ]; then
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
 cd "$build"
-# A test that fails is run once more and the run still prints both outcomes: a few tests
-# crash now and then at process exit under a fully loaded machine (being chased); a real
-# fault fails both times.
-ctest --output-on-failure --parallel "$jobs" --timeout 180 --repeat until-pass:2 "$@"
+ctest --output-on-failure --parallel "$jobs" --timeout 180 "$@"
