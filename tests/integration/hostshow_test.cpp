@@ -498,7 +498,6 @@ TEST_F(SampleHostShow, TextLinkIconFollowsTheHostsSkin)
 {
     const QRgb darkBox = qRgb(0x2B, 0x3A, 0x55);
     const QRgb lightStroke = qRgb(0x3B, 0x7C, 0xF5);
-    const QRect icon(0, 0, 40, 30); // the link sits in the host window's top-left corner
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         QTemporaryDir home;
@@ -512,6 +511,8 @@ TEST_F(SampleHostShow, TextLinkIconFollowsTheHostsSkin)
         ASSERT_EQ(run.exitCode, 0) << run.err.constData();
         const QImage shot(file);
         ASSERT_FALSE(shot.isNull());
+        // The link sits in the host's strip along the window's bottom edge, its icon first.
+        const QRect icon(0, shot.height() - 60, 60, 60);
         EXPECT_EQ(pixelsNear(shot, darkBox, icon) > 20, dark);
         EXPECT_EQ(pixelsNear(shot, lightStroke, icon) > 3, !dark);
     }

@@ -57,6 +57,7 @@ constexpr int kDefaultType = oppanel::TipTypeWidget;
 // the user, who takes a while.
 constexpr int kDefaultWaitMs = 30000;
 constexpr int kDefaultLingerMs = 1500;
+constexpr int kLinkStripHeight = 32;
 
 // Options share one parser with the other commands, whose defaults may differ: only what was given is read.
 const QCommandLineOption kServerOption(QStringLiteral("server"),
@@ -262,6 +263,12 @@ int runShow(HostContext& context)
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(new QLabel(QStringLiteral("host window"), central), 0, Qt::AlignTop);
     layout->addStretch(1);
+    // A text link sits where its parent puts it, at the parent's corner: the host keeps a strip for it
+    // at the bottom, as a status bar would.
+    auto* linkStrip = new QWidget(central);
+    linkStrip->setObjectName(QStringLiteral("ambrelHostLinkStrip"));
+    linkStrip->setFixedHeight(kLinkStripHeight);
+    layout->addWidget(linkStrip);
     window.show();
 
     // What the host's web views were asked to load, each once.
@@ -310,7 +317,7 @@ int runShow(HostContext& context)
     info.appid = QStringLiteral("ambrel_host");
     info.funcName = QStringLiteral("show");
     info.defaultPanel = panel;
-    info.parent = &window;
+    info.parent = type == oppanel::TipTypeTextLink ? linkStrip : static_cast<QWidget*>(&window);
     info.receiver = &receiver;
     info.callback = [&](const QString& key, int result) {
         const QJsonObject object{{QStringLiteral("key"), key}, {QStringLiteral("result"), result}};
