@@ -27,83 +27,118 @@ BufferedLineWriter& eventsWriter()
     return *writer;
 }
 
-// A JSON string: quotes, backslashes and control characters escaped, the rest as UTF-8.
-void appendJsonString(QString& out, const QString& text)
+// Printable ASCII that a JSON string holds as it is.
+bool plainAscii(const QString& text)
 {
-    static const char kHex[] = "0123456789abcdef";
-    out += QLatin1Char('"');
     for (const QChar c : text) {
         const ushort u = c.unicode();
+        if (u < 0x20 || u > 0x7e || u == '"' || u == '\\')
+            return false;
+    }
+    return true;
+}
+
+// A JSON string: quotes, backslashes and control characters escaped, the rest as UTF-8.
+void appendJsonString(QByteArray& out, const QString& text)
+{
+    static const char kHex[] = "0123456789abcdef";
+    out += '"';
+    if (plainAscii(text)) {
+        // Most names and values: copied without a conversion.
+        const int at = out.size();
+        out.resize(at + text.size());
+        char* to = out.data() + at;
+        for (const QChar c : text)
+            *to++ = char(c.unicode());
+        out += '"';
+        return;
+    }
+    // Every byte of a UTF-8 sequence is 0x80 or above, so escaping byte by byte
+    // leaves the sequences whole.
+    for (const char byte : text.toUtf8()) {
+        const auto u = static_cast<unsigned char>(byte);
         switch (u) {
         case '"':
-            out += QLatin1String("\\\"");
+            out += "\\\"";
             break;
         case '\\':
-            out += QLatin1String("\\\\");
+            out += "\\\\";
             break;
         case '\b':
-            out += QLatin1String("\\b");
+            out += "\\b";
             break;
         case '\f':
-            out += QLatin1String("\\f");
+            out += "\\f";
             break;
         case '\n':
-            out += QLatin1String("\\n");
+            out += "\\n";
             break;
         case '\r':
-            out += QLatin1String("\\r");
+            out += "\\r";
             break;
         case '\t':
-            out += QLatin1String("\\t");
+            out += "\\t";
             break;
         default:
             if (u < 0x20) {
-                out += QLatin1String("\\u00");
-                out += QLatin1Char(kHex[u >> 4]);
-                out += QLatin1Char(kHex[u & 0xf]);
+                out += "\\u00";
+                out += kHex[u >> 4];
+                out += kHex[u & 0xf];
             } else {
-                out += c;
+                out += byte;
             }
         }
     }
-    out += QLatin1Char('"');
+    out += '"';
 }
 
-// The line built directly: through QJsonDocument it costs more than the rest of
-// posting an event. Keys in the order QJsonDocument writes them.
+// The line built directly as UTF-8: through QJsonDocument it costs more than the
+// rest of posting an event. Keys in the order QJsonDocument writes them.
 QByteArray eventLine(const QString& eventName, const KDcInfoC::Fields& fields, uint first, uint second,
                      double probability, bool flag)
 {
-    QString line;
-    line.reserve(64 + eventName.size() + fields.size() * 24);
-    line += QLatin1String("{\"event\":");
+    int size = 96 + eventName.size();
+    for (const auto& field : fields)
+        size += field.first.size() + field.second.size() + 8;
+    QByteArray line;
+    line.reserve(size);
+    line += "{\"event\":";
     appendJsonString(line, eventName);
-    line += QLatin1String(",\"fields\":[");
+    line += ",\"fields\":[";
     for (int i = 0; i < fields.size(); ++i) {
-        line += QLatin1String(i == 0 ? "[" : ",[");
+        line += i == 0 ? "[" : ",[";
         appendJsonString(line, fields.at(i).first);
-        line += QLatin1Char(',');
+        line += ',';
         appendJsonString(line, fields.at(i).second);
-        line += QLatin1Char(']');
+        line += ']';
     }
-    line += QLatin1String("],\"first\":");
-    line += QString::number(first);
-    line += QLatin1String(",\"flag\":");
-    line += QLatin1String(flag ? "true" : "false");
-    line += QLatin1String(",\"probability\":");
-    line += qIsFinite(probability) ? QString::number(probability, 'g', QLocale::FloatingPointShortest)
-                                   : QStringLiteral("null");
-    line += QLatin1String(",\"second\":");
-    line += QString::number(second);
-    line += QLatin1String(",\"time\":");
-    line += QString::number(QDateTime::currentMSecsSinceEpoch());
-    line += QLatin1String("}\n");
-    return line.toUtf8();
+    line += "],\"first\":";
+    line += QByteArray::number(first);
+    line += ",\"flag\":";
+    line += flag ? "true" : "false";
+    line += ",\"probability\":";
+    line += qIsFinite(probability)
+                ? QString::number(probability, 'g', QLocale::FloatingPointShortest).toLatin1()
+                : QByteArrayLiteral("null");
+    line += ",\"second\":";
+    line += QByteArray::number(second);
+    line += ",\"time\":";
+    line += QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    line += "}\n";
+    return line;
 }
 
+// Asked for every event: made again only when the home folder changes.
 QString filePath()
 {
-    return qlx::dirs::officeHome() + QLatin1String(kEventsFile);
+    const QString home = qlx::dirs::officeHome();
+    thread_local QString lastHome;
+    thread_local QString lastPath;
+    if (home != lastHome || lastPath.isEmpty()) {
+        lastPath = home + QLatin1String(kEventsFile);
+        lastHome = home;
+    }
+    return lastPath;
 }
 
 } // namespace
