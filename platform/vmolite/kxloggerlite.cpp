@@ -13,6 +13,8 @@
 
 namespace {
 
+const char kLogFile[] = "/log/ambrel.log";
+const wchar_t kInfoLevel[] = L"info";
 constexpr qint64 kOffsetRecheckMs = 60 * 1000;
 // Information lines are held this long at most; warnings and errors are
 // written at once, with everything held before them.
@@ -56,9 +58,17 @@ QString timestamp(LogFile& log)
     return stamp;
 }
 
+// Asked for every line: made again only when the home folder changes.
 QString filePath()
 {
-    return qlx::dirs::officeHome() + QStringLiteral("/log/ambrel.log");
+    const QString home = qlx::dirs::officeHome();
+    thread_local QString lastHome;
+    thread_local QString lastPath;
+    if (home != lastHome || lastPath.isEmpty()) {
+        lastPath = home + QLatin1String(kLogFile);
+        lastHome = home;
+    }
+    return lastPath;
 }
 
 LogFile& logFile()
@@ -104,7 +114,7 @@ QString fromWide(const wchar_t* text)
 
 std::wstring KxLoggerLite::Info()
 {
-    return L"info";
+    return kInfoLevel;
 }
 
 std::wstring KxLoggerLite::Warning()
@@ -145,7 +155,7 @@ void KxLoggerLite::writeMsg(const std::wstring& level, const wchar_t* tag, const
     full += lineText;
     full += QLatin1Char('\n');
     const QByteArray line = full.toUtf8();
-    log.writer.append(filePath(), line, level != Info());
+    log.writer.append(filePath(), line, level != kInfoLevel);
 }
 
 void KxLoggerLite::flush()

@@ -149,6 +149,27 @@ TEST_F(BufferedWrites, AFolderRemovedWithItsOpenFileIsNotMadeAgain)
     platform::testing::setHomeFolder(homePath());
 }
 
+// Each line goes to the home folder in effect when it was written.
+TEST_F(BufferedWrites, LinesFollowAChangeOfHomeFolder)
+{
+    QTemporaryDir other;
+    post("ev_before");
+    KxLoggerLite::writeInfo(L"ambrel", L"line before");
+    platform::testing::setHomeFolder(other.path());
+    post("ev_after");
+    KxLoggerLite::writeInfo(L"ambrel", L"line after");
+    KDcInfoC::flush();
+    KxLoggerLite::flush();
+    EXPECT_EQ(eventNamesOnDisk(), QStringList{QStringLiteral("ev_after")});
+    EXPECT_TRUE(logOnDisk().contains("line after"));
+    EXPECT_FALSE(logOnDisk().contains("line before"));
+
+    platform::testing::setHomeFolder(homePath());
+    EXPECT_EQ(eventNamesOnDisk(), QStringList{QStringLiteral("ev_before")});
+    EXPECT_TRUE(logOnDisk().contains("line before"));
+    EXPECT_FALSE(logOnDisk().contains("line after"));
+}
+
 TEST_F(BufferedWrites, InformationLinesWaitForTheTimer)
 {
     KxLoggerLite::writeInfo(L"ambrel", L"first info");
