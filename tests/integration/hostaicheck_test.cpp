@@ -1,11 +1,11 @@
 // `ambrel-host ai-check`: the host's AI-usage check through the privilege handler on the bundled notice.
 
 #include "support/ambreltest.h"
+#include "support/samplehostrun.h"
 
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 using namespace testsupport;
 
@@ -14,28 +14,11 @@ namespace {
 class SampleHostAiCheck : public AmbrelTest
 {
 protected:
-    struct Run
-    {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-    };
+    using Run = HostRun;
 
     Run aiCheck(const QStringList& arguments)
     {
-        Run run;
-        QProcess host;
-        host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
-                   QStringList{QStringLiteral("--home"), homePath(), QStringLiteral("ai-check")} + arguments);
-        if (!host.waitForFinished(60000)) {
-            host.kill();
-            host.waitForFinished();
-            return run;
-        }
-        run.err = host.readAllStandardError();
-        run.out = host.readAllStandardOutput();
-        run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
-        return run;
+        return runSampleHost(homePath(), QStringList{QStringLiteral("ai-check")} + arguments);
     }
 };
 

@@ -3,11 +3,11 @@
 
 #include "support/ambreltest.h"
 #include "support/eventcapture.h"
+#include "support/samplehostrun.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 using namespace testsupport;
 
@@ -21,18 +21,11 @@ protected:
     // The answer line of `ambrel-host get kCode`; an empty object when the run failed.
     QJsonObject get(QByteArray* err)
     {
-        QProcess host;
-        host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
-                   {QStringLiteral("--home"), homePath(), QStringLiteral("get"), kCode});
-        if (!host.waitForFinished(60000)) {
-            host.kill();
-            host.waitForFinished();
+        const HostRun run = runSampleHost(homePath(), {QStringLiteral("get"), kCode});
+        *err = run.err;
+        if (run.exitCode != 0)
             return QJsonObject();
-        }
-        *err = host.readAllStandardError();
-        if (host.exitStatus() != QProcess::NormalExit || host.exitCode() != 0)
-            return QJsonObject();
-        const QList<QByteArray> lines = host.readAllStandardOutput().trimmed().split('\n');
+        const QList<QByteArray> lines = run.out.trimmed().split('\n');
         return lines.size() == 1 ? QJsonDocument::fromJson(lines.first()).object() : QJsonObject();
     }
 

@@ -3,6 +3,7 @@
 #include "support/ambreltest.h"
 #include "support/eventloop.h"
 #include "support/refusingport.h"
+#include "support/samplehostrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,13 +19,6 @@ using namespace testsupport;
 
 namespace {
 
-struct HostRun
-{
-    int exitCode = -1;
-    QList<QJsonObject> lines; // the JSON lines on stdout
-    QByteArray err;
-};
-
 class SampleHostGet : public AmbrelTest
 {
 protected:
@@ -37,24 +31,11 @@ protected:
         AmbrelTest::TearDown();
     }
 
-    HostRun runHost(const QStringList& arguments, int timeoutMs = 60000)
+    HostJsonRun runHost(const QStringList& arguments, int timeoutMs = kSampleHostTimeoutMs)
     {
-        QProcess host;
-        host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
-                   QStringList{QStringLiteral("--home"), homePath()} + arguments);
-        HostRun run;
-        if (!host.waitForFinished(timeoutMs)) {
-            host.kill();
-            host.waitForFinished();
-            return run;
-        }
-        for (const QByteArray& line : host.readAllStandardOutput().split('\n')) {
-            if (!line.trimmed().isEmpty())
-                run.lines << QJsonDocument::fromJson(line).object();
-        }
-        run.err = host.readAllStandardError();
-        run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
-        return run;
+        SampleHostOptions options;
+        options.timeoutMs = timeoutMs;
+        return withJsonLines(runSampleHost(homePath(), arguments, options));
     }
 
     // Starts norvane-devserver on a free port over `fixtures`; answers its base URL.
@@ -109,7 +90,7 @@ protected:
 
 TEST_F(SampleHostGet, AnswersFromTheBundledFixtures)
 {
-    const HostRun run = runHost({QStringLiteral("get"), QStringLiteral("AMBRPNL001,AMBRDLG001")});
+    const HostJsonRun run = runHost({QStringLiteral("get"), QStringLiteral("AMBRPNL001,AMBRDLG001")});
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     ASSERT_EQ(run.lines.size(), 1) << run.err.constData();
     EXPECT_EQ(run.lines.first().value(QStringLiteral("status")), 0);
@@ -119,7 +100,7 @@ TEST_F(SampleHostGet, AnswersFromTheBundledFixtures)
 
 TEST_F(SampleHostGet, RepeatedRequestsGiveOneLineEach)
 {
-    const HostRun run =
+    const HostJsonRun run =
         runHost({QStringLiteral("get"), QStringLiteral("AMBRTST001"), QStringLiteral("--repeat"),
                  QStringLiteral("3"), QStringLiteral("--no-cache")});
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
@@ -131,8 +112,8 @@ TEST_F(SampleHostGet, RepeatedRequestsGiveOneLineEach)
 TEST_F(SampleHostGet, BadArgumentsAreRefusedWithAMessage)
 {
     EXPECT_EQ(runHost({QStringLiteral("get")}).exitCode, 2);
-    const HostRun bad = runHost({QStringLiteral("get"), QStringLiteral("AMBRTST001"),
-                                 QStringLiteral("--filter"), QStringLiteral("novalue")});
+    const HostJsonRun bad = runHost({QStringLiteral("get"), QStringLiteral("AMBRTST001"),
+                                     QStringLiteral("--filter"), QStringLiteral("novalue")});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.err.contains("expected k=v, got: novalue")) << bad.err.constData();
 }
@@ -148,9 +129,10 @@ TEST_F(SampleHostGet, WorksAgainstASeparateServerProcess)
     const QString url = startServer(fixtures, record);
     ASSERT_TRUE(url.startsWith(QLatin1String("http://127.0.0.1:"))) << url.toStdString();
 
-    const HostRun run = runHost({QStringLiteral("--server"), url, QStringLiteral("get"),
-                                 QStringLiteral("AMBRTXL001"), QStringLiteral("--repeat"),
-                                 QStringLiteral("2"), QStringLiteral("--filter"), QStringLiteral("lvl=3")});
+    const HostJsonRun run =
+        runHost({QStringLiteral("--server"), url, QStringLiteral("get"), QStringLiteral("AMBRTXL001"),
+                 QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--filter"),
+                 QStringLiteral("lvl=3")});
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     ASSERT_EQ(run.lines.size(), 2);
     for (const QJsonObject& line : run.lines) {
@@ -170,7 +152,7 @@ TEST_F(SampleHostGet, FailureAfterTheLastRetryIsAnsweredWith254)
     const QString url = startServer(fixtures, record);
     ASSERT_FALSE(url.isEmpty());
 
-    const HostRun failed =
+    const HostJsonRun failed =
         runHost({QStringLiteral("--server"), url, QStringLiteral("get"), QStringLiteral("AMBRX01"),
                  QStringLiteral("--retry-delay"), QStringLiteral("50")});
     ASSERT_EQ(failed.exitCode, 0) << failed.err.constData();
@@ -191,7 +173,7 @@ TEST_F(SampleHostGet, MissingAnswerEndsTheHostWithAMessage)
     const QString url = startServer(fixtures, record);
     ASSERT_FALSE(url.isEmpty());
 
-    const HostRun stuck =
+    const HostJsonRun stuck =
         runHost({QStringLiteral("--server"), url, QStringLiteral("get"), QStringLiteral("AMBRX02"),
                  QStringLiteral("--wait"), QStringLiteral("500")});
     EXPECT_EQ(stuck.exitCode, 1);
@@ -206,8 +188,8 @@ TEST_F(SampleHostGet, RefusedConnectionIsAnsweredWith254)
     ASSERT_TRUE(refusing.isValid());
     const QString refused = refusing.url();
 
-    const HostRun noServer = runHost({QStringLiteral("--server"), refused, QStringLiteral("get"),
-                                      QStringLiteral("AMBRX01"), QStringLiteral("--no-retry")});
+    const HostJsonRun noServer = runHost({QStringLiteral("--server"), refused, QStringLiteral("get"),
+                                          QStringLiteral("AMBRX01"), QStringLiteral("--no-retry")});
     ASSERT_EQ(noServer.exitCode, 0) << noServer.err.constData();
     ASSERT_EQ(noServer.lines.size(), 1);
     EXPECT_EQ(noServer.lines.first().value(QStringLiteral("status")), 254);

@@ -1,8 +1,8 @@
 #include "support/ambreltest.h"
+#include "support/samplehostrun.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 using namespace testsupport;
 
@@ -14,15 +14,12 @@ protected:
     // Runs the built sample host with its own home folder; answers its exit code.
     int runHost(const QStringList& arguments, QByteArray* output = nullptr)
     {
-        QProcess host;
-        host.setProcessChannelMode(QProcess::MergedChannels);
-        host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
-                   QStringList{QStringLiteral("--home"), homePath()} + arguments);
-        if (!host.waitForFinished(60000))
-            return -1;
+        SampleHostOptions options;
+        options.mergedChannels = true;
+        const HostRun run = runSampleHost(homePath(), arguments, options);
         if (output)
-            *output = host.readAll();
-        return host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+            *output = run.out;
+        return run.exitCode;
     }
 };
 

@@ -1,9 +1,9 @@
 #include "support/ambreltest.h"
+#include "support/samplehostrun.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTcpServer>
 
 using namespace testsupport;
@@ -26,13 +26,9 @@ protected:
 
     int playFile(const QString& path, const QStringList& options, QStringList* lines)
     {
-        QProcess host;
-        host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
-                   QStringList{QStringLiteral("--home"), homePath(), QStringLiteral("js"), path} + options);
-        if (!host.waitForFinished(60000))
-            return -1;
-        *lines = QString::fromUtf8(host.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+        const HostRun run = runSampleHost(homePath(), QStringList{QStringLiteral("js"), path} + options);
+        *lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return run.exitCode;
     }
 };
 

@@ -2,12 +2,12 @@
 // one result line per result, exit 0 only for exactly one result.
 
 #include "support/ambreltest.h"
+#include "support/samplehostrun.h"
 
 #include <QDir>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 using namespace testsupport;
 
@@ -27,21 +27,11 @@ protected:
     Run promote(const QStringList& arguments)
     {
         Run run;
-        QProcess host;
-        host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
-                   QStringList{QStringLiteral("--home"), homePath(), QStringLiteral("promote")} + arguments);
-        if (!host.waitForFinished(60000)) {
-            host.kill();
-            host.waitForFinished();
-            return run;
-        }
-        run.err = host.readAllStandardError();
-        run.out = host.readAllStandardOutput();
-        run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
-        for (const QByteArray& line : run.out.split('\n')) {
-            if (!line.trimmed().isEmpty())
-                run.results.append(QJsonDocument::fromJson(line).object());
-        }
+        const HostRun host = runSampleHost(homePath(), QStringList{QStringLiteral("promote")} + arguments);
+        run.err = host.err;
+        run.out = host.out;
+        run.exitCode = host.exitCode;
+        run.results = jsonLines(run.out);
         return run;
     }
 };

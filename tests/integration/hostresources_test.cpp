@@ -1,9 +1,9 @@
 #include "support/ambreltest.h"
+#include "support/samplehostrun.h"
 
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 
 using namespace testsupport;
 
@@ -15,16 +15,16 @@ class SampleHostResources : public AmbrelTest
 protected:
     int runHost(const QStringList& arguments, QByteArray* output)
     {
-        QProcess host;
-        host.setProcessChannelMode(QProcess::MergedChannels);
-        host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
-                   QStringList{QStringLiteral("--home"), homePath(), QStringLiteral("--respack"),
-                               QDir(QStringLiteral(AMBREL_TEST_RESPACK_DIR)).absolutePath()} +
-                       arguments);
-        if (!host.waitForFinished(60000))
-            return -1;
-        *output = host.readAll();
-        return host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+        SampleHostOptions options;
+        options.mergedChannels = true;
+        const HostRun run =
+            runSampleHost(homePath(),
+                          QStringList{QStringLiteral("--respack"),
+                                      QDir(QStringLiteral(AMBREL_TEST_RESPACK_DIR)).absolutePath()} +
+                              arguments,
+                          options);
+        *output = run.out;
+        return run.exitCode;
     }
 
     QImage packImage(const char* qrcSource)

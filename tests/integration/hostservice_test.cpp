@@ -3,6 +3,7 @@
 
 #include "support/ambreltest.h"
 #include "support/eventloop.h"
+#include "support/samplehostrun.h"
 
 #include "knorvanedevfixtures.h"
 #include "knorvanedevserver.h"
@@ -21,13 +22,6 @@ using namespace testsupport;
 
 namespace {
 
-struct HostRun
-{
-    int exitCode = -1;
-    QList<QJsonObject> lines;
-    QByteArray err;
-};
-
 class SampleHostService : public AmbrelTest
 {
 protected:
@@ -40,34 +34,23 @@ protected:
 
     QStringList hostArguments(const QStringList& arguments) const
     {
-        return QStringList{QStringLiteral("--home"), homePath()} + arguments +
-               QStringList{QStringLiteral("--server"), server.url().toString()};
+        return arguments + QStringList{QStringLiteral("--server"), server.url().toString()};
     }
 
     void start(QProcess& host, const QStringList& arguments)
     {
-        host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"), hostArguments(arguments));
+        startSampleHost(host, homePath(), hostArguments(arguments));
     }
 
     // Waits for the host while the in-process server answers it.
-    static HostRun finish(QProcess& host, int timeoutMs = 60000)
+    static HostJsonRun finish(QProcess& host)
     {
-        HostRun run;
-        if (!waitUntil([&] { return host.state() == QProcess::NotRunning; }, timeoutMs)) {
-            host.kill();
-            host.waitForFinished();
-            return run;
-        }
-        for (const QByteArray& line : host.readAllStandardOutput().split('\n')) {
-            if (!line.trimmed().isEmpty())
-                run.lines << QJsonDocument::fromJson(line).object();
-        }
-        run.err = host.readAllStandardError();
-        run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
-        return run;
+        SampleHostOptions options;
+        options.serveEvents = true;
+        return withJsonLines(finishSampleHost(host, options));
     }
 
-    HostRun runHost(const QStringList& arguments)
+    HostJsonRun runHost(const QStringList& arguments)
     {
         QProcess host;
         start(host, arguments);
@@ -96,7 +79,7 @@ protected:
 TEST_F(SampleHostService, SecondRunOnTheSameHomeIsAnsweredFromTheDatabase)
 {
     const QStringList ask = {QStringLiteral("service-get"), QStringLiteral("AMBRDLG001,AMBRTST001")};
-    const HostRun first = runHost(ask);
+    const HostJsonRun first = runHost(ask);
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     ASSERT_EQ(first.lines.size(), 1);
     EXPECT_EQ(first.lines.first().value("status").toInt(-1), 0);
@@ -105,14 +88,14 @@ TEST_F(SampleHostService, SecondRunOnTheSameHomeIsAnsweredFromTheDatabase)
     EXPECT_EQ(items.keys(), QStringList({"AMBRDLG001", "AMBRTST001"}));
     EXPECT_EQ(items.value("AMBRDLG001").toObject().value("type").toString(), "dialog");
 
-    const HostRun second = runHost(ask);
+    const HostJsonRun second = runHost(ask);
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
     ASSERT_EQ(second.lines.size(), 1);
     EXPECT_EQ(second.lines.first().value("origin").toString(), "db_cache");
     EXPECT_EQ(second.lines.first().value("items").toObject(), items);
     EXPECT_EQ(server.postCount(QLatin1String(KNorvaneDevServer::SingleChannelPath)), 1);
 
-    const HostRun sync =
+    const HostJsonRun sync =
         runHost({QStringLiteral("service-get"), QStringLiteral("AMBRDLG001"), QStringLiteral("--sync")});
     ASSERT_EQ(sync.exitCode, 0);
     ASSERT_EQ(sync.lines.size(), 1);
@@ -121,14 +104,14 @@ TEST_F(SampleHostService, SecondRunOnTheSameHomeIsAnsweredFromTheDatabase)
 
 TEST_F(SampleHostService, RepeatedAsksShareOnePostAndFailuresAreStatuses)
 {
-    const HostRun merged = runHost({QStringLiteral("service-get"), QStringLiteral("AMBRTXL001"),
-                                    QStringLiteral("--repeat"), QStringLiteral("5")});
+    const HostJsonRun merged = runHost({QStringLiteral("service-get"), QStringLiteral("AMBRTXL001"),
+                                        QStringLiteral("--repeat"), QStringLiteral("5")});
     ASSERT_EQ(merged.exitCode, 0) << merged.err.toStdString();
     EXPECT_EQ(merged.lines.size(), 5);
     EXPECT_EQ(server.postCount(QLatin1String(KNorvaneDevServer::SingleChannelPath)), 1);
 
     server.setFault(QStringLiteral("AMBRPNL001"), KNorvaneDevFault::httpStatus(500));
-    const HostRun failed = runHost({QStringLiteral("service-get"), QStringLiteral("AMBRPNL001")});
+    const HostJsonRun failed = runHost({QStringLiteral("service-get"), QStringLiteral("AMBRPNL001")});
     EXPECT_EQ(failed.exitCode, 1);
     ASSERT_EQ(failed.lines.size(), 1);
     EXPECT_EQ(failed.lines.first().value("status").toInt(), 3);
@@ -142,8 +125,8 @@ TEST_F(SampleHostService, TwoHostsOnOneHomeAtOnceAreBothAnsweredAndTheDatabaseSt
     QProcess one, two;
     start(one, {QStringLiteral("service-get"), QStringLiteral("AMBRDLG001,AMBRPNL001")});
     start(two, {QStringLiteral("service-get"), QStringLiteral("AMBRDLG001,AMBRPNL002")});
-    const HostRun first = finish(one);
-    const HostRun second = finish(two);
+    const HostJsonRun first = finish(one);
+    const HostJsonRun second = finish(two);
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
     ASSERT_EQ(first.lines.size(), 1);
@@ -158,14 +141,14 @@ TEST_F(SampleHostService, TwoHostsOnOneHomeAtOnceAreBothAnsweredAndTheDatabaseSt
 
 TEST_F(SampleHostService, PreRequestPassStoresItsItemsWithTheirCdnContent)
 {
-    const HostRun pass = runHost({QStringLiteral("prerequest")});
+    const HostJsonRun pass = runHost({QStringLiteral("prerequest")});
     ASSERT_EQ(pass.exitCode, 0) << pass.err.toStdString();
     ASSERT_EQ(pass.lines.size(), 1);
     EXPECT_EQ(pass.lines.first().value("stored").toArray(), QJsonArray({"AMBRCDN001", "AMBRDLG001"}));
     EXPECT_GT(pass.lines.first().value("age").toDouble(), 0);
     EXPECT_EQ(server.postCount(QLatin1String(KNorvaneDevServer::PreRequestPath)), 1);
 
-    const HostRun later = runHost({QStringLiteral("service-get"), QStringLiteral("AMBRCDN001")});
+    const HostJsonRun later = runHost({QStringLiteral("service-get"), QStringLiteral("AMBRCDN001")});
     ASSERT_EQ(later.exitCode, 0);
     ASSERT_EQ(later.lines.size(), 1);
     EXPECT_EQ(later.lines.first().value("origin").toString(), "db_cache");

@@ -4,12 +4,12 @@
 
 #include "support/ambreltest.h"
 #include "support/eventloop.h"
+#include "support/samplehostrun.h"
 
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -33,17 +33,10 @@ public:
     Run show(const QString& home, const QStringList& arguments)
     {
         Run run;
-        QProcess host;
-        host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
-                   QStringList{QStringLiteral("--home"), home, QStringLiteral("show")} + arguments);
-        if (!host.waitForFinished(60000)) {
-            host.kill();
-            host.waitForFinished();
-            return run;
-        }
-        run.err = host.readAllStandardError();
-        run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
-        for (const QByteArray& line : host.readAllStandardOutput().split('\n')) {
+        const HostRun host = runSampleHost(home, QStringList{QStringLiteral("show")} + arguments);
+        run.err = host.err;
+        run.exitCode = host.exitCode;
+        for (const QByteArray& line : host.out.split('\n')) {
             if (line.startsWith("page "))
                 run.pages.append(QString::fromUtf8(line.mid(5).trimmed()));
             else if (!line.trimmed().isEmpty())

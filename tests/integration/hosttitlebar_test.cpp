@@ -2,12 +2,12 @@
 // bundled fixtures, played from signed out through a login, clicks, a hover, an
 // account switch and a logout, one JSON line per step.
 #include "support/ambreltest.h"
+#include "support/samplehostrun.h"
 
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 using namespace testsupport;
 
@@ -26,17 +26,13 @@ protected:
     Run titlebar(const QStringList& arguments)
     {
         Run run;
-        QProcess host;
-        host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
-                   QStringList{QStringLiteral("--home"), homePath(), QStringLiteral("titlebar")} + arguments);
-        if (!host.waitForFinished(90000)) {
-            host.kill();
-            host.waitForFinished();
-            return run;
-        }
-        run.err = host.readAllStandardError();
-        run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
-        for (const QByteArray& text : host.readAllStandardOutput().split('\n')) {
+        SampleHostOptions options;
+        options.timeoutMs = 90000; // the whole play, a sign-in to a logout, in one run
+        const HostRun host =
+            runSampleHost(homePath(), QStringList{QStringLiteral("titlebar")} + arguments, options);
+        run.err = host.err;
+        run.exitCode = host.exitCode;
+        for (const QByteArray& text : host.out.split('\n')) {
             const QJsonObject line = QJsonDocument::fromJson(text).object();
             if (line.isEmpty())
                 continue;

@@ -1,12 +1,12 @@
 // `ambrel-host userpanel`: the user information panel of a signed-in demo user on
 // the bundled fixtures, one JSON line of what it shows and its picture.
 #include "support/ambreltest.h"
+#include "support/samplehostrun.h"
 
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 using namespace testsupport;
 
@@ -24,18 +24,10 @@ protected:
     Run userPanel(const QStringList& arguments)
     {
         Run run;
-        QProcess host;
-        host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
-                   QStringList{QStringLiteral("--home"), homePath(), QStringLiteral("userpanel")} +
-                       arguments);
-        if (!host.waitForFinished(60000)) {
-            host.kill();
-            host.waitForFinished();
-            return run;
-        }
-        run.err = host.readAllStandardError();
-        run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
-        run.line = QJsonDocument::fromJson(host.readAllStandardOutput().trimmed()).object();
+        const HostRun host = runSampleHost(homePath(), QStringList{QStringLiteral("userpanel")} + arguments);
+        run.err = host.err;
+        run.exitCode = host.exitCode;
+        run.line = QJsonDocument::fromJson(host.out.trimmed()).object();
         return run;
     }
 };

@@ -3,12 +3,12 @@
 // exactly one answer.
 
 #include "support/ambreltest.h"
+#include "support/samplehostrun.h"
 #include "support/temprespack.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 using namespace testsupport;
 
@@ -31,18 +31,10 @@ protected:
     Run workflow(const QStringList& arguments, const QStringList& global = {})
     {
         Run run;
-        QProcess host;
-        host.start(QStringLiteral(AMBREL_TEST_BIN_DIR "/ambrel-host"),
-                   QStringList{QStringLiteral("--home"), homePath()} + global + QStringList{"workflow"} +
-                       arguments);
-        if (!host.waitForFinished(60000)) {
-            host.kill();
-            host.waitForFinished();
-            return run;
-        }
-        run.err = host.readAllStandardError();
-        run.out = host.readAllStandardOutput();
-        run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+        const HostRun host = runSampleHost(homePath(), global + QStringList{"workflow"} + arguments);
+        run.err = host.err;
+        run.out = host.out;
+        run.exitCode = host.exitCode;
         for (const QByteArray& line : run.out.split('\n')) {
             if (line.startsWith("login "))
                 run.logins.append(QString::fromUtf8(line.mid(6)));
