@@ -1,6 +1,6 @@
 #include "vmolite/kdcinfoc.h"
 
-#include "qlx/dirs.h"
+#include "qlx/homefilepath.h"
 #include "testing/eventcapturestore.h"
 #include "vmolite/bufferedlinewriter.h"
 
@@ -128,17 +128,10 @@ QByteArray eventLine(const QString& eventName, const KDcInfoC::Fields& fields, u
     return line;
 }
 
-// Asked for every event: made again only when the home folder changes.
 QString filePath()
 {
-    const QString home = qlx::dirs::officeHome();
-    thread_local QString lastHome;
-    thread_local QString lastPath;
-    if (home != lastHome || lastPath.isEmpty()) {
-        lastPath = home + QLatin1String(kEventsFile);
-        lastHome = home;
-    }
-    return lastPath;
+    thread_local qlx::HomeFilePath file{QLatin1String(kEventsFile)};
+    return file.path();
 }
 
 } // namespace

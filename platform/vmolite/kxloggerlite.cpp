@@ -1,6 +1,6 @@
 #include "vmolite/kxloggerlite.h"
 
-#include "qlx/dirs.h"
+#include "qlx/homefilepath.h"
 #include "testing/logcapturestore.h"
 #include "vmolite/bufferedlinewriter.h"
 
@@ -58,17 +58,10 @@ QString timestamp(LogFile& log)
     return stamp;
 }
 
-// Asked for every line: made again only when the home folder changes.
 QString filePath()
 {
-    const QString home = qlx::dirs::officeHome();
-    thread_local QString lastHome;
-    thread_local QString lastPath;
-    if (home != lastHome || lastPath.isEmpty()) {
-        lastPath = home + QLatin1String(kLogFile);
-        lastHome = home;
-    }
-    return lastPath;
+    thread_local qlx::HomeFilePath file{QLatin1String(kLogFile)};
+    return file.path();
 }
 
 LogFile& logFile()
