@@ -2,7 +2,7 @@
 // dialog's road from configuration to answer (and its refusals), its reports,
 // and the web panel's plug-in, page, placement and single answer.
 
-#include "paneltest.h"
+#include "dialogtiptest.h"
 
 #include "ambrel/tipresult.h"
 #include "oppanel/joinreportlist.h"
@@ -54,24 +54,13 @@ QJsonObject dialogObject(const QString& style = QStringLiteral("win_native"))
     return object;
 }
 
-class DialogWrappers : public PanelTest
+class DialogWrappers : public DialogTipTest
 {
 protected:
     void SetUp() override
     {
-        PanelTest::SetUp();
+        DialogTipTest::SetUp();
         qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
-        platform::testing::setProcessStartEnabled(false);
-        m_host->show();
-    }
-
-    void TearDown() override
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<KOperationPanelDlg*>(widget) || qobject_cast<KOperationWebPanelDlg*>(widget))
-                delete widget;
-        }
-        PanelTest::TearDown();
     }
 
     oppanel::TipDataPtr tipData(TipAnswers& answers, const QString& code, const QJsonObject& dialog)

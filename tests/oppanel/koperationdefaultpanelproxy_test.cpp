@@ -2,7 +2,7 @@
 // carries default-panel texts shows a native dialog built from them, which
 // then answers the requester. Every case counts the requester's answers.
 
-#include "paneltest.h"
+#include "dialogtiptest.h"
 
 #include "ambrel/tipresult.h"
 #include "oppanel/koperationdefaultpanelproxy.h"
@@ -47,25 +47,9 @@ oppanel::TipDefaultPanel defaultPanel(int winStyle = 1)
     return panel;
 }
 
-class DefaultPanel : public PanelTest
+class DefaultPanel : public DialogTipTest
 {
 protected:
-    void SetUp() override
-    {
-        PanelTest::SetUp();
-        platform::testing::setProcessStartEnabled(false);
-        m_host->show();
-    }
-
-    void TearDown() override
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<KOperationPanelDlg*>(widget))
-                delete widget;
-        }
-        PanelTest::TearDown();
-    }
-
     // A tip for `code` (no fixture: the service has no configuration for it).
     void showFailingTip(const QString& code, const oppanel::TipDefaultPanel& panel)
     {

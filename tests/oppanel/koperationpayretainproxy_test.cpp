@@ -2,7 +2,7 @@
 // showTip, the scripted server, the dialog, the retain proxy and the second
 // tip for the "pay_retain_code". Every case counts the requester's answers.
 
-#include "paneltest.h"
+#include "dialogtiptest.h"
 
 #include "ambrel/tipresult.h"
 #include "oppanel/koperationfrequencycontroller.h"
@@ -62,25 +62,9 @@ QJsonObject questionnaireElement()
                                              {"option", QJsonArray{"Too expensive", "Rarely used"}}}}}}}};
 }
 
-class PayRetain : public PanelTest
+class PayRetain : public DialogTipTest
 {
 protected:
-    void SetUp() override
-    {
-        PanelTest::SetUp();
-        platform::testing::setProcessStartEnabled(false);
-        m_host->show();
-    }
-
-    void TearDown() override
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<KOperationPanelDlg*>(widget))
-                delete widget;
-        }
-        PanelTest::TearDown();
-    }
-
     void showOffer(const QString& code)
     {
         oppanel::TipInfo info = m_answers.tip(code, oppanel::TipTypeDialog);
