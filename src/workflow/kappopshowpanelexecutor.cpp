@@ -15,7 +15,7 @@ namespace {
 constexpr int kFailedResult = 3;
 constexpr int kNoPanelManagerError = -799;
 const char kNoPanelManagerMessage[] = "get IAppOperationPanelMgr failed";
-// The tip proxy is the parent's child and ends with it without a word.
+// The parent's end is watched here: it ends the call at once, before the tip answers.
 constexpr int kParentGoneError = -1000;
 const char kParentGoneMessage[] = "parent widget destroyed";
 

@@ -22,10 +22,7 @@
 
 namespace {
 
-const QCommandLineOption kServerOption(QStringLiteral("server"),
-                                       QStringLiteral("base URL of the Norvane service (default: a local "
-                                                      "server on the bundled fixtures)."),
-                                       QStringLiteral("URL"));
+const QCommandLineOption& kServerOption = NorvaneServerChoice::serverOption();
 const QCommandLineOption kPressOption(QStringLiteral("press"),
                                       QStringLiteral("ai-check: what closes the notice's dialog: 0, 1 or 2 "
                                                      "(its buttons) or esc (default)."),

@@ -4,6 +4,7 @@
 
 #include "hostcommand.h"
 #include "hostcontext.h"
+#include "hostoptions.h"
 
 #include "norvaneserverchoice.h"
 
@@ -27,10 +28,7 @@ constexpr int kDefaultRetryDelayMs = 30000;
 constexpr int kAttemptsWithRetry = 4;
 constexpr int kAnswerSlackMs = 5000;
 
-const QCommandLineOption kServerOption(QStringLiteral("server"),
-                                       QStringLiteral("base URL of the Norvane service (default: a local "
-                                                      "server on the bundled fixtures)."),
-                                       QStringLiteral("URL"));
+const QCommandLineOption& kServerOption = NorvaneServerChoice::serverOption();
 const QCommandLineOption
     kTimeoutOption(QStringLiteral("timeout"),
                    QStringLiteral("get: timeout of each attempt in ms (0: the plug-in's)."),
@@ -57,26 +55,6 @@ const QCommandLineOption
                                "delays and a slack can take)."),
                 QStringLiteral("MS"));
 
-bool parseEntries(const QStringList& texts, QVariantMap* entries, QString* bad)
-{
-    for (const QString& text : texts) {
-        const int equals = text.indexOf(QLatin1Char('='));
-        if (equals <= 0) {
-            *bad = text;
-            return false;
-        }
-        entries->insert(text.left(equals), text.mid(equals + 1));
-    }
-    return true;
-}
-
-bool positiveNumber(const QString& text, int minimum, int* value)
-{
-    bool ok = false;
-    *value = text.toInt(&ok);
-    return ok && *value >= minimum;
-}
-
 int runGet(HostContext& context)
 {
     QCommandLineParser& parser = context.parser;
@@ -97,11 +75,10 @@ int runGet(HostContext& context)
     int repeat = 1;
     int retryDelay = kDefaultRetryDelayMs;
     int waitMs = 0;
-    if (!positiveNumber(parser.value(kTimeoutOption), 0, &request.timeout) ||
-        !positiveNumber(parser.value(kRepeatOption), 1, &repeat) ||
-        (parser.isSet(kRetryDelayOption) &&
-         !positiveNumber(parser.value(kRetryDelayOption), 1, &retryDelay)) ||
-        (parser.isSet(kWaitOption) && !positiveNumber(parser.value(kWaitOption), 1, &waitMs))) {
+    if (!wholeNumber(parser.value(kTimeoutOption), 0, &request.timeout) ||
+        !wholeNumber(parser.value(kRepeatOption), 1, &repeat) ||
+        (parser.isSet(kRetryDelayOption) && !wholeNumber(parser.value(kRetryDelayOption), 1, &retryDelay)) ||
+        (parser.isSet(kWaitOption) && !wholeNumber(parser.value(kWaitOption), 1, &waitMs))) {
         context.err() << "--timeout, --repeat, --retry-delay and --wait take whole numbers (--repeat and "
                          "--wait at least 1)"
                       << Qt::endl;

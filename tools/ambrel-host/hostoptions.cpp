@@ -83,3 +83,10 @@ void HostOptions::parse(const QCoreApplication& app)
     home = parser.value(homeOption);
     respack = parser.value(respackOption);
 }
+
+bool wholeNumber(const QString& text, int minimum, int* value)
+{
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok && *value >= minimum;
+}

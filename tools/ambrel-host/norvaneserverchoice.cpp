@@ -17,6 +17,15 @@ const char kSurveyDomainKey[] = "personalweb";
 
 } // namespace
 
+const QCommandLineOption& NorvaneServerChoice::serverOption()
+{
+    static const QCommandLineOption option(QStringLiteral("server"),
+                                           QStringLiteral("base URL of the Norvane service (default: a "
+                                                          "local server on the bundled fixtures)."),
+                                           QStringLiteral("URL"));
+    return option;
+}
+
 bool NorvaneServerChoice::apply(HostContext& context, const QString& server)
 {
     QString base = server;

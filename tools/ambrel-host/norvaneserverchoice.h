@@ -2,6 +2,7 @@
 
 #include "knorvanedevserver.h"
 
+#include <QCommandLineOption>
 #include <QString>
 
 #include <memory>
@@ -15,6 +16,9 @@ class HostContext;
 class NorvaneServerChoice
 {
 public:
+    // The commands' common --server option.
+    static const QCommandLineOption& serverOption();
+
     // False, with a message, when no server could be set.
     bool apply(HostContext& context, const QString& server);
 

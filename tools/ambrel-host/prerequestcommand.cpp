@@ -36,10 +36,7 @@ constexpr int kQuietMs = 1000;
 constexpr int kCdnBoundMs = 10000;
 constexpr int kPollMs = 100;
 
-const QCommandLineOption kServerOption(QStringLiteral("server"),
-                                       QStringLiteral("base URL of the Norvane service (default: a local "
-                                                      "server on the bundled fixtures)."),
-                                       QStringLiteral("URL"));
+const QCommandLineOption& kServerOption = NorvaneServerChoice::serverOption();
 
 void wait(int ms)
 {

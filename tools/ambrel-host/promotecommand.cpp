@@ -37,10 +37,7 @@ constexpr int kActPollMs = 20;
 // 300 ms and its picture from the local server.
 constexpr int kScreenshotSettleMs = 700;
 
-const QCommandLineOption kServerOption(QStringLiteral("server"),
-                                       QStringLiteral("base URL of the Norvane service (default: a local "
-                                                      "server on the bundled fixtures)."),
-                                       QStringLiteral("URL"));
+const QCommandLineOption& kServerOption = NorvaneServerChoice::serverOption();
 const QCommandLineOption
     kFuncOption(QStringLiteral("func"),
                 QStringLiteral("promote: id of the asking host function (default promotion_common)."),

@@ -4,6 +4,7 @@
 
 #include "hostcommand.h"
 #include "hostcontext.h"
+#include "hostoptions.h"
 #include "norvaneserverchoice.h"
 
 #include "ambrel/ikhandlergetter.h"
@@ -20,10 +21,7 @@ namespace {
 // Every attempt ends by the service's timeout; a server may ask for up to three retries.
 constexpr int kAnswerBoundMs = 60000;
 
-const QCommandLineOption kServerOption(QStringLiteral("server"),
-                                       QStringLiteral("base URL of the Norvane service (default: a local "
-                                                      "server on the bundled fixtures)."),
-                                       QStringLiteral("URL"));
+const QCommandLineOption& kServerOption = NorvaneServerChoice::serverOption();
 const QCommandLineOption kFilterOption(QStringLiteral("filter"),
                                        QStringLiteral("service-get: a filter entry (repeatable)."),
                                        QStringLiteral("k=v"));
@@ -36,19 +34,6 @@ const QCommandLineOption kRepeatOption(QStringLiteral("repeat"),
 const QCommandLineOption
     kSyncOption(QStringLiteral("sync"),
                 QStringLiteral("service-get: ask GetConfig (memory and database only)."));
-
-bool parseEntries(const QStringList& texts, QMap<QString, QString>* entries, QString* bad)
-{
-    for (const QString& text : texts) {
-        const int equals = text.indexOf(QLatin1Char('='));
-        if (equals <= 0) {
-            *bad = text;
-            return false;
-        }
-        entries->insert(text.left(equals), text.mid(equals + 1));
-    }
-    return true;
-}
 
 QString answerLine(int status, const QString& origin, const QMap<QString, QJsonObject>& items)
 {

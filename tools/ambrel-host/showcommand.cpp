@@ -16,6 +16,7 @@
 #include "hostcommand.h"
 #include "hostcontext.h"
 #include "hostevents.h"
+#include "hostoptions.h"
 #include "norvaneserverchoice.h"
 #include "pageacts.h"
 #include "tipacts.h"
@@ -60,10 +61,7 @@ constexpr int kDefaultLingerMs = 1500;
 constexpr int kLinkStripHeight = 32;
 
 // Options share one parser with the other commands, whose defaults may differ: only what was given is read.
-const QCommandLineOption kServerOption(QStringLiteral("server"),
-                                       QStringLiteral("base URL of the Norvane service (default: a local "
-                                                      "server on the bundled fixtures)."),
-                                       QStringLiteral("URL"));
+const QCommandLineOption& kServerOption = NorvaneServerChoice::serverOption();
 const QCommandLineOption
     kTypeOption(QStringLiteral("type"),
                 QStringLiteral("show: the request's tip type (-1 none, 0 toast, 1 dialog, "
@@ -119,38 +117,20 @@ const QCommandLineOption kDefaultButtonOption(QStringLiteral("default-button"),
 const QCommandLineOption kDarkOption(QStringLiteral("dark"),
                                      QStringLiteral("show: the host runs the suite's dark skin."));
 
-bool number(const QString& text, int minimum, int* value)
-{
-    bool ok = false;
-    *value = text.toInt(&ok);
-    return ok && *value >= minimum;
-}
-
-// The --domain values as key and address; false for one without "=" or without a key.
-bool domainSettings(const QStringList& values, QList<QPair<QString, QString>>* settings)
-{
-    for (const QString& value : values) {
-        const int equals = value.indexOf(QLatin1Char('='));
-        if (equals <= 0)
-            return false;
-        settings->append({value.left(equals), value.mid(equals + 1)});
-    }
-    return true;
-}
-
 // The default panel of the request from --default-*; false for a style or button it cannot read.
 bool defaultPanel(const QCommandLineParser& parser, oppanel::TipDefaultPanel* panel)
 {
     panel->title = parser.value(kDefaultTitleOption);
     panel->explain = parser.value(kDefaultExplainOption);
-    if (parser.isSet(kDefaultStyleOption) && !number(parser.value(kDefaultStyleOption), 0, &panel->winStyle))
+    if (parser.isSet(kDefaultStyleOption) &&
+        !wholeNumber(parser.value(kDefaultStyleOption), 0, &panel->winStyle))
         return false;
     for (const QString& value : parser.values(kDefaultButtonOption)) {
         OperationButtonConfig button;
         button.text = value;
         const int colon = value.lastIndexOf(QLatin1Char(':'));
         if (colon >= 0) {
-            if (!number(value.mid(colon + 1), 0, &button.buttonStyle))
+            if (!wholeNumber(value.mid(colon + 1), 0, &button.buttonStyle))
                 return false;
             button.text = value.left(colon);
         }
@@ -188,10 +168,10 @@ int runShow(HostContext& context)
     int waitMs = kDefaultWaitMs;
     int lingerMs = kDefaultLingerMs;
     int closeMs = -1;
-    if ((parser.isSet(kTypeOption) && !number(parser.value(kTypeOption), -1, &type)) ||
-        (parser.isSet(kWaitOption) && !number(parser.value(kWaitOption), 0, &waitMs)) ||
-        (parser.isSet(kLingerOption) && !number(parser.value(kLingerOption), 0, &lingerMs)) ||
-        (parser.isSet(kCloseOption) && !number(parser.value(kCloseOption), 0, &closeMs))) {
+    if ((parser.isSet(kTypeOption) && !wholeNumber(parser.value(kTypeOption), -1, &type)) ||
+        (parser.isSet(kWaitOption) && !wholeNumber(parser.value(kWaitOption), 0, &waitMs)) ||
+        (parser.isSet(kLingerOption) && !wholeNumber(parser.value(kLingerOption), 0, &lingerMs)) ||
+        (parser.isSet(kCloseOption) && !wholeNumber(parser.value(kCloseOption), 0, &closeMs))) {
         context.err() << "--type, --wait, --linger and --close take whole numbers" << Qt::endl;
         return 2;
     }
@@ -210,8 +190,9 @@ int runShow(HostContext& context)
         context.err() << actError << Qt::endl;
         return 2;
     }
-    QList<QPair<QString, QString>> domainValues;
-    if (!domainSettings(parser.values(kDomainOption), &domainValues)) {
+    QMap<QString, QString> domainValues;
+    QString badDomain;
+    if (!parseEntries(parser.values(kDomainOption), &domainValues, &badDomain)) {
         context.err() << "--domain takes KEY=URL" << Qt::endl;
         return 2;
     }
@@ -222,8 +203,8 @@ int runShow(HostContext& context)
     KDomainMgr* domains =
         KCoreApplication::instance() ? KCoreApplication::instance()->getDomainMgr() : nullptr;
     if (domains) {
-        for (const auto& domain : domainValues)
-            domains->setDomainUrl(domain.first, domain.second);
+        for (auto domain = domainValues.cbegin(); domain != domainValues.cend(); ++domain)
+            domains->setDomainUrl(domain.key(), domain.value());
     } else if (!domainValues.isEmpty()) {
         context.err() << "the host has no domain manager for --domain" << Qt::endl;
         return 2;

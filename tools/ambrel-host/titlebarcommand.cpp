@@ -52,10 +52,7 @@ const QCommandLineOption
     kFunctionOption(QStringLiteral("function"),
                     QStringLiteral("titlebar: the host function id (default splitcolumns)."),
                     QStringLiteral("ID"), QLatin1String(kDefaultFunction));
-const QCommandLineOption kServerOption(QStringLiteral("server"),
-                                       QStringLiteral("base URL of the Norvane service (default: a local "
-                                                      "server on the bundled fixtures)."),
-                                       QStringLiteral("URL"));
+const QCommandLineOption& kServerOption = NorvaneServerChoice::serverOption();
 const QCommandLineOption kDarkOption(QStringLiteral("dark"),
                                      QStringLiteral("titlebar: the suite's dark skin."));
 const QCommandLineOption kScaleOption(QStringLiteral("scale"),

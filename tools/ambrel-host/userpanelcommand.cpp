@@ -47,10 +47,7 @@ const QCommandLineOption
     kLanguageOption(QStringLiteral("language"),
                     QStringLiteral("userpanel: the suite's interface language (default zh_CN)."),
                     QStringLiteral("LANG"));
-const QCommandLineOption kServerOption(QStringLiteral("server"),
-                                       QStringLiteral("base URL of the Norvane service (default: a local "
-                                                      "server on the bundled fixtures)."),
-                                       QStringLiteral("URL"));
+const QCommandLineOption& kServerOption = NorvaneServerChoice::serverOption();
 const QCommandLineOption
     kScreenshotOption(QStringLiteral("screenshot"),
                       QStringLiteral("userpanel: save the panel as the user sees it as a PNG."),

@@ -35,11 +35,7 @@ const char kNeverReady[] = "never";
 // Who the login window signs in.
 const char kLoginUser[] = "ambrel-user";
 
-// Shared with the promote command: one parser holds both, so the texts are the same.
-const QCommandLineOption kServerOption(QStringLiteral("server"),
-                                       QStringLiteral("base URL of the Norvane service (default: a local "
-                                                      "server on the bundled fixtures)."),
-                                       QStringLiteral("URL"));
+const QCommandLineOption& kServerOption = NorvaneServerChoice::serverOption();
 const QCommandLineOption kPositionOption(QStringLiteral("position"),
                                          QStringLiteral("workflow: position within the function."),
                                          QStringLiteral("P"));
