@@ -64,7 +64,7 @@ bool KAppOpCreateWidgetExecutor::run(const QVariant& /*param*/)
             qlx::promotion::CreateWidgetResult result;
             result.errorCode = kParentGoneError;
             result.message = QString::fromLatin1(kParentGoneMessage);
-            finish(result);
+            finishWith(result);
         });
     }
     mgr->getOperationWidget(this, tip, [self](QWidget* widget) {
@@ -72,14 +72,14 @@ bool KAppOpCreateWidgetExecutor::run(const QVariant& /*param*/)
             return;
         qlx::promotion::CreateWidgetResult result;
         result.widget = widget;
-        self->finish(result);
+        self->finishWith(result);
     });
     return true;
 }
 
 void KAppOpCreateWidgetExecutor::onTipResult(const QString& key, int code)
 {
-    if (m_finished || code == kWidgetOnItsWay)
+    if (isFinished() || code == kWidgetOnItsWay)
         return;
     FENDRAL_LOG(Info, "tip ended without a widget")
         .addPair("key", key)
@@ -87,13 +87,10 @@ void KAppOpCreateWidgetExecutor::onTipResult(const QString& key, int code)
     qlx::promotion::CreateWidgetResult result;
     result.errorCode = code;
     result.message = key;
-    finish(result);
+    finishWith(result);
 }
 
-void KAppOpCreateWidgetExecutor::finish(const qlx::promotion::CreateWidgetResult& result)
+void KAppOpCreateWidgetExecutor::finishWith(const qlx::promotion::CreateWidgetResult& result)
 {
-    if (m_finished)
-        return;
-    m_finished = true;
-    Q_EMIT finished(QVariant::fromValue(result));
+    finish(QVariant::fromValue(result));
 }

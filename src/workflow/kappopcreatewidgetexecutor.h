@@ -27,8 +27,5 @@ public:
 
 private:
     void onTipResult(const QString& key, int code);
-    // Only the first result counts.
-    void finish(const qlx::promotion::CreateWidgetResult& result);
-
-    bool m_finished = false;
+    void finishWith(const qlx::promotion::CreateWidgetResult& result);
 };

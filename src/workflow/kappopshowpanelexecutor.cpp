@@ -61,7 +61,7 @@ bool KAppOpShowPanelExecutor::run(const QVariant& /*param*/)
         qlx::promotion::ShowDialogResult result;
         result.result = code;
         result.message = key;
-        self->finish(result);
+        self->finishWith(result);
     };
     if (param.parent) {
         connect(param.parent.data(), &QObject::destroyed, this, [this]() {
@@ -69,17 +69,14 @@ bool KAppOpShowPanelExecutor::run(const QVariant& /*param*/)
             result.result = kFailedResult;
             result.errorCode = kParentGoneError;
             result.message = QString::fromLatin1(kParentGoneMessage);
-            finish(result);
+            finishWith(result);
         });
     }
     mgr->showTip(tip);
     return true;
 }
 
-void KAppOpShowPanelExecutor::finish(const qlx::promotion::ShowDialogResult& result)
+void KAppOpShowPanelExecutor::finishWith(const qlx::promotion::ShowDialogResult& result)
 {
-    if (m_finished)
-        return;
-    m_finished = true;
-    Q_EMIT finished(QVariant::fromValue(result));
+    finish(QVariant::fromValue(result));
 }

@@ -23,8 +23,5 @@ public:
     bool run(const QVariant& param) override;
 
 private:
-    // Only the first result counts.
-    void finish(const qlx::promotion::ShowDialogResult& result);
-
-    bool m_finished = false;
+    void finishWith(const qlx::promotion::ShowDialogResult& result);
 };

@@ -55,12 +55,7 @@ bool KAppOpShowPanelOverseaExecutor::run(const QVariant& /*param*/)
 
 void KAppOpShowPanelOverseaExecutor::onOperationDialogFinish(int result)
 {
-    if (m_finished) {
-        FENDRAL_LOG(Warning, "dialog already finished").addPair("result", QString::number(result));
-        return;
-    }
-    m_finished = true;
     qlx::promotion::ShowDialogResult value;
     value.result = result;
-    Q_EMIT finished(QVariant::fromValue(value));
+    finish(QVariant::fromValue(value));
 }

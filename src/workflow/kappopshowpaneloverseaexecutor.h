@@ -26,7 +26,4 @@ public:
 public Q_SLOTS:
     // The host's answer; only the first one counts.
     void onOperationDialogFinish(int result);
-
-private:
-    bool m_finished = false;
 };

@@ -88,5 +88,5 @@ bool KWorkflowExecutor::run(const QVariant& /*param*/)
 
 void KWorkflowExecutor::onWorkflowFinished(const qlx::priv::WorkflowResult& result)
 {
-    Q_EMIT finished(QVariant::fromValue(result));
+    finish(QVariant::fromValue(result));
 }

@@ -267,7 +267,7 @@ TEST_F(Invocation, SecondResultOfAnExecutorIsDropped)
     controller->invoke(request(), received.callback());
     settle();
     EXPECT_EQ(received.results.size(), 1);
-    EXPECT_TRUE(logContains(QStringLiteral("result after the call was answered")));
+    EXPECT_TRUE(logContains(QStringLiteral("[IAsyncExecutor::finish] second answer dropped")));
 }
 
 TEST_F(Invocation, WidgetThatDiedBeforeDeliveryIsDeliveredAsNull)

@@ -41,7 +41,7 @@ public:
     KPrivManifests* loadManifests(IPrivConfigProvider*) override { return nullptr; }
 
     // Emits the result now (as a panel answering later would).
-    void finishNow() { Q_EMIT finished(m_result); }
+    void finishNow() { finish(m_result); }
 
     bool initCalled = false;
     QPointer<IPrivConfigProvider> initProvider;
