@@ -2,11 +2,13 @@
 
 #include "host/kcoreapplication.h"
 #include "host/kplugin.h"
+#include "qlx/libfilename.h"
 #include "testing/plugintesting.h"
 
 #include <QFileInfo>
 
 #include <dlfcn.h>
+#include <link.h>
 
 namespace {
 
@@ -16,6 +18,29 @@ QString platformLibraryFolder()
     if (dladdr(reinterpret_cast<void*>(&KPluginManager::getInstance), &info) && info.dli_fname)
         return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
     return QString();
+}
+
+// The folder of the loaded object whose file is `fileName`; empty when none is loaded.
+QString loadedFolder(const QString& fileName)
+{
+    struct Search
+    {
+        QByteArray fileName;
+        QString folder;
+    } search{QFile::encodeName(fileName), QString()};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* search = static_cast<Search*>(data);
+            if (!info->dlpi_name || !*info->dlpi_name)
+                return 0;
+            const QFileInfo file(QFile::decodeName(info->dlpi_name));
+            if (QFile::encodeName(file.fileName()) != search->fileName)
+                return 0;
+            search->folder = file.absolutePath();
+            return 1;
+        },
+        &search);
+    return search.folder;
 }
 
 } // namespace
@@ -85,5 +110,7 @@ QString KPluginManager::pluginPath(const QString& name, int flag) const
     const QString set = platform::testing::pluginPathOverride(name, &overridden);
     if (overridden)
         return set;
-    return platformLibraryFolder();
+    // A plug-in already in the process is installed where it was loaded from.
+    const QString loaded = loadedFolder(qlx::getLibFileName(name));
+    return loaded.isEmpty() ? platformLibraryFolder() : loaded;
 }

@@ -10,8 +10,8 @@ class KPlugin;
 
 // The host's registry of plug-ins. The host registers what it installed
 // (the sample host registers the module it loaded); pluginPath answers where
-// a plug-in of that name is installed by default: the folder of the suite's
-// shared library.
+// a plug-in of that name is installed by default: the folder it was loaded
+// from when it is in the process, else the folder of the suite's shared library.
 class KPluginManager : public QObject
 {
     Q_OBJECT

@@ -11,6 +11,7 @@
 #include "vmolite/kskin.h"
 
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <dlfcn.h>
@@ -20,6 +21,8 @@
 using namespace testsupport;
 
 namespace {
+
+constexpr int kNmTimeoutMs = 60000;
 
 // The module as the host sees it: loaded by path, entry points found by name.
 class Exports : public AmbrelTest
@@ -60,12 +63,23 @@ TEST_F(Exports, FourEntryPointsResolveByNameToTheLinkedCopy)
         EXPECT_EQ(dlsym(m_module, name), linked) << name << ": not the module this test links";
 }
 
-TEST_F(Exports, UnmarkedInternalClassesStayInside)
+TEST(ShippedModule, ExportsItsEntryPointsOnly)
 {
-    // KHandlerGetter::KHandlerGetter(QObject*): a host reaches the getter through createHandlerGetter only.
-    EXPECT_EQ(dlsym(m_module, "_ZN14KHandlerGetterC1EP7QObject"), nullptr);
-    // A marked class is there for the tests: AmbrelMgr::instance().
-    EXPECT_NE(dlsym(m_module, "_ZN9AmbrelMgr8instanceEv"), nullptr);
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
+                                    QStringLiteral(AMBREL_TEST_SHIPPED_MODULE_PATH)});
+    ASSERT_TRUE(nm.waitForFinished(kNmTimeoutMs)) << "nm did not run";
+    ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().constData();
+    QStringList names;
+    for (const QByteArray& line : nm.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 3)
+            names.append(QString::fromLatin1(fields.last()));
+    }
+    names.sort();
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("GetAppOperationPanelMgr"), QStringLiteral("GetExtensionJsApiObj"),
+                           QStringLiteral("InitModule"), QStringLiteral("createHandlerGetter")}));
 }
 
 TEST_F(Exports, HandlerGetterBeforeInitModuleCreatesTheManagerWithoutPackFolder)

@@ -24,6 +24,7 @@
 #include "vmolite/kskiniconregistry.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QThread>
 
@@ -238,7 +239,8 @@ TEST_F(PanelManager, ModuleReachesTheManagerOnlyThroughAnAbsoluteLibraryPath)
 {
     oppanel::IAppOperationPanelMgr* exported = GetAppOperationPanelMgr();
     ASSERT_NE(exported, nullptr);
-    const QString libDir = QStringLiteral(AMBREL_TEST_LIB_DIR);
+    // The folder of the module this test links: loading it again finds this very copy.
+    const QString libDir = QFileInfo(QStringLiteral(AMBREL_TEST_MODULE_PATH)).absolutePath();
 
     // A copy of the module's name in the working folder must never be picked up.
     QTemporaryDir cwd;
