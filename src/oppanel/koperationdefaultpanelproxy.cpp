@@ -43,7 +43,7 @@ bool KOperationDefaultPanelProxy::show(const oppanel::TipDefaultPanel& panel)
         .addPair("winStyle", QString::number(panel.winStyle));
     if (!wrapper->createDefaultWidget(panel)) {
         // Answered by the wrapper (-999); no "show" for a dialog that never was.
-        if (!d->tipData->answered)
+        if (!oppanel::tipEnded(d->tipData))
             oppanel::answerTip(d->tipData, wrapper->resultCode());
         wrapper->deleteLater();
         return false;

@@ -23,18 +23,15 @@ public:
     // when the proxy is being destroyed.
     void reportClosedTip();
 
-    oppanel::TipDataPtr tipData; // the closed tip, kept until it is reported
+    AnswerOnce<int> closedTip; // taken over from the closed tip while the questionnaire runs
 };
 
 void KOperationPayRetainProxy::Data::reportClosedTip()
 {
-    if (!tipData)
-        return;
-    const oppanel::TipInfo info = tipData->tipInfo;
-    tipData.reset();
     // Never inside the questionnaire's own answer or a parent's destruction:
     // the requester may be the widget that is going away.
-    oppanel::respondLater(info, kClosedResult);
+    if (closedTip.isOpen())
+        closedTip.finishLater(kClosedResult);
 }
 
 KOperationPayRetainProxy::KOperationPayRetainProxy(QObject* parent)
@@ -75,7 +72,7 @@ bool KOperationPayRetainProxy::show(const oppanel::TipDataPtr& tipData)
         deleteLater();
         return false;
     }
-    d->tipData = tipData;
+    d->closedTip = oppanel::takeOverTip(tipData, "KOperationPayRetainProxy::reportClosedTip");
 
     const oppanel::TipInfo& closed = tipData->tipInfo;
     oppanel::TipInfo info;

@@ -104,7 +104,7 @@ void KOperationTipProxy::close(const QString& reason)
     d->wrapper->close(reason);
     d->wrapper = nullptr;
     // A tip whose widget never reported would otherwise leave its requester waiting.
-    if (!d->tipData->answered)
+    if (!oppanel::tipEnded(d->tipData))
         oppanel::answerTip(d->tipData, kClosedResult);
 }
 
@@ -229,7 +229,7 @@ void KOperationTipProxy::getNorvaneDataResponse(NorVaneStatus status, const QLis
         }
         d->timer->stop();
     }
-    if (d->tipData && d->tipData->answered) {
+    if (d->tipData && oppanel::tipEnded(d->tipData)) {
         LogLine(KxLoggerLite::Info(), AMBREL_TAG, kResponseFunction,
                 "tip already answered, norvane answer dropped");
         return;
@@ -285,7 +285,7 @@ void KOperationTipProxy::getNorvaneDataResponse(NorVaneStatus status, const QLis
 
 void KOperationTipProxy::handleFailure(int code)
 {
-    if (!d->tipData || d->tipData->answered)
+    if (oppanel::tipEnded(d->tipData))
         return;
     const oppanel::TipInfo& info = d->tipData->tipInfo;
     // The default panel stands in for a tip that was wanted; a tip its caller

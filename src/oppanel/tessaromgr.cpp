@@ -7,6 +7,7 @@
 #include "oppanel/koperationnorvaneprequest.h"
 #include "oppanel/koperationpayretainproxy.h"
 #include "oppanel/koperationtipproxy.h"
+#include "oppanel/tipanswer.h"
 
 #include "host/kcoreapplication.h"
 #include "qlx/dirs.h"
@@ -219,6 +220,9 @@ void TessaroMgr::showTip(TipInfo& info)
     createTipProxy(info.parent ? static_cast<QObject*>(info.parent.data()) : this, &proxy);
     if (!proxy)
         return d->refuse(info, TipResultGeneric, false);
+    auto* tipProxy = qobject_cast<KOperationTipProxy*>(proxy);
+    // Whatever ends the tip while it starts answers on a later turn.
+    const AnswerStartScope starting = startTip(tipProxy ? tipProxy->tipData() : TipDataPtr());
     proxy->setTipInfo(info);
     proxy->show();
 }
@@ -243,6 +247,7 @@ void TessaroMgr::getOperationWidget(QObject* requester, TipInfo& info,
         delete made;
         return d->refuse(info, TipResultGeneric, false);
     }
+    const AnswerStartScope starting = startTip(proxy->tipData());
     proxy->setTipInfo(info);
     proxy->requestWidget(std::move(widgetFunction));
 }

@@ -1,55 +1,60 @@
 #include "oppanel/tipanswer.h"
 
-#include "core/logline.h"
 #include "oppanel/koperationhelper.h"
-
-#include "vmolite/kxloggerlite.h"
-
-#include <QCoreApplication>
 
 namespace oppanel {
 
+namespace {
+
+void respond(const TipInfo& info, int result)
+{
+    KOperationHelper::responseWithResult(info, result, false);
+}
+
+} // namespace
+
+// The gate's side of TipData: the only code that reaches its answer.
+class TipGate
+{
+public:
+    static const AnswerOnce<const TipInfo&, int>& answer(const TipData& data) { return data.m_answer; }
+};
+
+TipData::TipData()
+    : m_answer("oppanel::answerTip", &respond)
+{}
+
 bool answerTip(const TipDataPtr& tipData, int result)
 {
-    if (!tipData)
-        return false;
-    if (tipData->answered) {
-        LogLine(KxLoggerLite::Warning(), AMBREL_TAG, "oppanel::answerTip",
-                "tip already answered, result dropped")
-            .addPair("channelCode", tipData->tipInfo.key)
-            .addPair("opResult", QString::number(result));
-        return false;
-    }
-    tipData->answered = true;
-    // A copy: the callback may end the proxy that owns the tip data.
-    const TipInfo info = tipData->tipInfo;
-    KOperationHelper::responseWithResult(info, result, false);
-    return true;
+    // The answer copies the request: the report may end the proxy that owns the tip data.
+    return tipData && TipGate::answer(*tipData).finish(tipData->tipInfo, result);
 }
 
 bool answerTipLater(const TipDataPtr& tipData, int result)
 {
-    if (!tipData || tipData->answered)
-        return false;
-    tipData->answered = true;
-    return respondLater(tipData->tipInfo, result);
+    return tipData && TipGate::answer(*tipData).finishLater(tipData->tipInfo, result);
 }
 
-bool respondLater(const TipInfo& info, int result)
+bool handOverTip(const TipDataPtr& tipData)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QCoreApplication::closingDown())
-        return false;
-    QMetaObject::invokeMethod(
-        app, [info, result] { KOperationHelper::responseWithResult(info, result, false); },
-        Qt::QueuedConnection);
-    return true;
+    return tipData && TipGate::answer(*tipData).cancel();
 }
 
-void handOverTip(const TipDataPtr& tipData)
+AnswerOnce<int> takeOverTip(const TipDataPtr& tipData, const char* name)
 {
-    if (tipData)
-        tipData->answered = true;
+    if (!tipData || !TipGate::answer(*tipData).cancel())
+        return {};
+    return AnswerOnce<int>(name, [info = tipData->tipInfo](int result) { respond(info, result); });
+}
+
+bool tipEnded(const TipDataPtr& tipData)
+{
+    return !tipData || !TipGate::answer(*tipData).isOpen();
+}
+
+AnswerStartScope startTip(const TipDataPtr& tipData)
+{
+    return tipData ? TipGate::answer(*tipData).startScope() : AnswerStartScope(nullptr);
 }
 
 } // namespace oppanel

@@ -2,20 +2,20 @@
 
 #include "ambrel/norvanerequestinfo.h"
 #include "core/ambreltestexport.h"
+#include "core/answeronce.h"
 #include "opsconfig/knorvanerequestpendinghandler.h"
 
 #include <QJsonObject>
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
 
 // One request of the older client from its acceptance to its answer, across
 // all its attempts. Its finish is the only way the caller and the requests
-// merged into it are answered: it runs once; a second finish is refused and
-// answers nobody.
-class AMBREL_TEST_EXPORT KNorvaneFiledRequest : public std::enable_shared_from_this<KNorvaneFiledRequest>
+// merged into it are answered: an AnswerOnce, so a second finish is refused
+// (and logged) and answers nobody.
+class AMBREL_TEST_EXPORT KNorvaneFiledRequest
 {
 public:
     using Ticket = KNorvaneRequestPendingHandler::Ticket;
@@ -27,7 +27,7 @@ public:
     // The ticket of its entry in the merging table; NoTicket while it is not filed.
     Ticket ticket() const { return m_ticket; }
     void setTicket(Ticket ticket) { m_ticket = ticket; }
-    bool isFinished() const { return m_finished; }
+    bool isFinished() const { return !m_answer.isOpen(); }
 
     // Answers the requests merged into it (for `sendUser`: others get 253), then
     // the caller when its receiver lives. False when it had finished already.
@@ -39,9 +39,8 @@ private:
     KNorvaneFiledRequest(const NorVaneRequestInfo& request, KNorvaneRequestPendingHandler* pending);
 
     NorVaneRequestInfo m_request;
-    QPointer<KNorvaneRequestPendingHandler> m_pending;
     Ticket m_ticket = KNorvaneRequestPendingHandler::NoTicket;
-    bool m_finished = false;
+    AnswerOnce<const QString&, NorVaneStatus, const QList<QJsonObject>&, qint64, Ticket> m_answer;
 };
 
 using KNorvaneFiledRequestPtr = std::shared_ptr<KNorvaneFiledRequest>;

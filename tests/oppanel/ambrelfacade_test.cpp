@@ -37,7 +37,7 @@ TEST_F(NorvaneFacade, AnswerComesOnALaterTurnFromTheModulesClient)
     ASSERT_TRUE(Ambrel::getNorVaneConfigAsyncV2(request("FAC001", &receiver, &answers)));
     EXPECT_EQ(answers, 0);
     ASSERT_TRUE(waitUntil([&] { return answers == 1; }));
-    processEventsFor(30);
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(m_server.postCount(), 1);
 }
@@ -50,7 +50,7 @@ TEST_F(NorvaneFacade, ReceiverGoneBeforeTheAnswerIsNotCalled)
     ASSERT_TRUE(Ambrel::getNorVaneConfigAsyncV2(request("FAC002", receiver.get(), &answers)));
     receiver.reset();
     ASSERT_TRUE(waitForPosts(1));
-    processEventsFor(100);
+    ASSERT_TRUE(waitUntilQuiet()); // the request ended: its reply came
     EXPECT_EQ(answers, 0);
 }
 
@@ -77,7 +77,7 @@ TEST_F(NorvaneFacade, WithoutAReachableModuleNothingIsSent)
             << c.name;
         EXPECT_TRUE(logContains("[Ambrel::collectNorvaneShow] the module's Norvane handler is not reachable"))
             << c.name;
-        processEventsFor(50);
+        drainPostedEvents();
         EXPECT_EQ(answers, 0) << c.name;
     }
     EXPECT_EQ(m_server.postCount(), 0);

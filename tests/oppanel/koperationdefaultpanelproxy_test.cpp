@@ -83,8 +83,6 @@ protected:
         return eventsWith(m_events.events(), "vas_module_win", "action", "show").size();
     }
 
-    void settle() { processEventsFor(200); }
-
     TipAnswers m_answers;
 };
 
@@ -104,14 +102,14 @@ TEST_F(DefaultPanel, AFailedTipShowsItsDefaultPanelWhichAnswersOnce)
     EXPECT_EQ(dialog->getDlgButton(1)->themeClass(), QStringLiteral("KLiteButton_Text_Assist"));
     EXPECT_EQ(QApplication::activeModalWidget(), dialog);
     EXPECT_EQ(showEvents(), 1);
-    settle();
+    ASSERT_TRUE(waitUntilQuiet(1)); // all but the panel on screen
     EXPECT_TRUE(m_answers.answers.isEmpty()) << "the panel on screen answers when it ends";
 
     QPointer<KOperationDefaultPanelProxy> proxy = m_host->findChild<KOperationDefaultPanelProxy*>();
     ASSERT_TRUE(proxy);
     QTest::mouseClick(dialog->getDlgButton(0), Qt::LeftButton); // close_win: 2
     ASSERT_TRUE(m_answers.waitFor(1));
-    settle();
+    ASSERT_TRUE(waitUntilQuiet());
     ASSERT_EQ(m_answers.answers.size(), 1);
     EXPECT_EQ(m_answers.answers.first().key, "DEF001");
     EXPECT_EQ(m_answers.answers.first().result, 2);
@@ -156,7 +154,7 @@ TEST_F(DefaultPanel, ADefaultPanelThatCannotBeMadeAnswers999Once)
     m_answers.answers.clear();
     showFailingTip("DEF003", noOptions);
     ASSERT_TRUE(m_answers.waitFor(1));
-    settle();
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(m_answers.results(), QList<int>{oppanel::TipResultWrapperFailed});
     EXPECT_EQ(showEvents(), 0);
 }
@@ -197,19 +195,19 @@ TEST_F(DefaultPanel, OnlyAWantedTipThatFailedForAnotherReasonThanItsLimitShowsTh
             proxy->close("caller");
         proxy->handleFailure(c.failure);
         proxy->handleFailure(c.failure); // a second failure of the same tip is not heard
-        settle();
+        ASSERT_TRUE(waitUntilQuiet(c.panel ? 1 : 0));
         KOperationPanelDlg* dialog = visibleDialog();
         EXPECT_EQ(dialog != nullptr, c.panel);
         if (dialog) {
             EXPECT_TRUE(answers.answers.isEmpty());
             dialog->onCloseButtonClicked();
-            settle();
+            ASSERT_TRUE(waitUntilQuiet());
             EXPECT_EQ(answers.results(), QList<int>{2});
         } else {
             EXPECT_EQ(answers.results(), QList<int>{c.failure});
         }
         delete proxy;
-        settle();
+        ASSERT_TRUE(waitUntilQuiet());
         EXPECT_EQ(answers.answers.size(), 1);
     }
 }
@@ -223,7 +221,7 @@ TEST_F(DefaultPanel, ATipClosedByItsCallerBeforeItFailsOpensNoPanel)
     ASSERT_TRUE(proxy);
     proxy->close("caller");
     ASSERT_TRUE(m_answers.waitFor(1));
-    settle();
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(m_answers.results(), QList<int>{oppanel::TipResultGeneric});
     EXPECT_EQ(visibleDialog(), nullptr);
     EXPECT_EQ(m_host->findChild<KOperationDefaultPanelProxy*>(), nullptr);
@@ -256,7 +254,7 @@ TEST_F(DefaultPanel, APanelWhoseParentGoesFirstStillAnswersOnce)
     EXPECT_TRUE(m_answers.answers.isEmpty());
     m_host.reset();
     ASSERT_TRUE(m_answers.waitFor(1));
-    settle();
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(m_answers.results(), QList<int>{oppanel::TipResultGeneric});
     EXPECT_EQ(visibleDialog(), nullptr);
 }

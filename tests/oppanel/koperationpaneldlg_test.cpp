@@ -31,9 +31,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMovie>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace testsupport;
 using oppanel::KOperationButtonProp;
@@ -504,9 +506,12 @@ TEST_F(PanelDialog, DownloadsKeepOnlyPicturesAndTellWhenTheyEnd)
         const QString local = KOperationPanelDlg::localPicturePath(url);
         KOperationPanelDlg* dialog = make({{"win_style", "win_textpic_right"}, {"win_pic", url}});
         QSignalSpy finished(dialog, &KOperationPanelDlg::downLoadPicFinished);
-        const int before = server.requests(c.path).size();
-        waitUntil([&] { return server.requests(c.path).size() > before || finished.count() > 0; }, 3000);
-        processEventsFor(100);
+        // The end of its download: its reply has finished (or gone).
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<QNetworkReply*> replies = dialog->findChildren<QNetworkReply*>();
+            return std::all_of(replies.begin(), replies.end(),
+                               [](QNetworkReply* r) { return r->isFinished(); });
+        }));
         EXPECT_EQ(finished.count(), c.signalled ? 1 : 0);
         if (c.signalled)
             EXPECT_EQ(finished.first().at(0).toString(), local);
@@ -523,8 +528,8 @@ TEST_F(PanelDialog, DownloadsKeepOnlyPicturesAndTellWhenTheyEnd)
             EXPECT_FALSE(QImage(local).isNull());
             // The next dialog with that picture finds it cached.
             const int requests = server.requests(c.path).size();
-            make({{"win_style", "win_textpic_right"}, {"win_pic", url}});
-            processEventsFor(50);
+            KOperationPanelDlg* again = make({{"win_style", "win_textpic_right"}, {"win_pic", url}});
+            EXPECT_TRUE(again->findChildren<QNetworkReply*>().isEmpty()) << "nothing asked";
             EXPECT_EQ(server.requests(c.path).size(), requests);
         }
     }

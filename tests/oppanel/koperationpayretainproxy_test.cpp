@@ -124,8 +124,6 @@ protected:
             QStringLiteral("tessaro, panel responsed. channelCode: %1, opResult: %2,").arg(code).arg(result));
     }
 
-    void settle() { processEventsFor(200); }
-
     TipAnswers m_answers;
 };
 
@@ -151,13 +149,14 @@ TEST_F(PayRetain, AClosedOfferAsksForTheQuestionnaireAndAnswersTwoOnlyWhenItEnds
     EXPECT_EQ(fieldValue(shows.first(), "appid"), "test_app");
     EXPECT_EQ(fieldValue(shows.first(), "func_name"), "test_func");
     EXPECT_EQ(fieldValue(shows.first(), "doc_type"), "pdf");
-    settle();
+    // All but the questionnaire on screen and the closed offer it holds.
+    ASSERT_TRUE(waitUntilQuiet(2));
     EXPECT_TRUE(m_answers.answers.isEmpty()) << "the closed offer waits for the questionnaire";
 
     questionnaire->questionnaire()->findChild<oppanel::PayRetainButton*>()->click();
     questionnaire->questionnaire()->onSumbit();
     ASSERT_TRUE(m_answers.waitFor(1));
-    settle();
+    ASSERT_TRUE(waitUntilQuiet());
     ASSERT_EQ(m_answers.answers.size(), 1);
     EXPECT_EQ(m_answers.answers.first().key, "RET001");
     EXPECT_EQ(m_answers.answers.first().result, 2);
@@ -207,7 +206,7 @@ TEST_F(PayRetain, TheClosedOfferHearsTwoOnceWhateverTheQuestionnaireEndsWith)
         showOffer(offerCode);
         closeOffer();
         ASSERT_TRUE(m_answers.waitFor(1));
-        settle();
+        ASSERT_TRUE(waitUntilQuiet());
         ASSERT_EQ(m_answers.answers.size(), 1);
         EXPECT_EQ(m_answers.answers.first().key, offerCode);
         EXPECT_EQ(m_answers.answers.first().result, 2);
@@ -225,7 +224,7 @@ TEST_F(PayRetain, AJumpAnswersAtOnceAndAsksForNothingMore)
     ASSERT_TRUE(offer);
     QTest::mouseClick(offer->getDlgButton(0), Qt::LeftButton); // "Open": inner_browser
     EXPECT_EQ(m_answers.results(), QList<int>{1});
-    settle();
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(m_answers.results(), QList<int>{1});
     EXPECT_EQ(requestedCodes(), QList<QString>{"RET002"});
     EXPECT_EQ(visibleQuestionnaires(), 0);
@@ -243,7 +242,7 @@ TEST_F(PayRetain, AQuestionnaireNamingItselfOpensOnce)
     ASSERT_TRUE(questionnaire);
     questionnaire->onCloseButtonClicked(); // result 2 of the questionnaire itself
     ASSERT_TRUE(m_answers.waitFor(1));
-    settle();
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(m_answers.results(), QList<int>{2});
     EXPECT_EQ(visibleQuestionnaires(), 0);
     EXPECT_EQ(requestedCodes(), QList<QString>({"RET003", "RETQ03"}));
@@ -264,7 +263,7 @@ TEST_F(PayRetain, TheClosedOfferStillHearsTwoWhenItsParentGoesFirst)
     m_host.reset(); // takes the retain proxy and the questionnaire with it
     EXPECT_TRUE(proxy.isNull());
     ASSERT_TRUE(m_answers.waitFor(1));
-    settle();
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(m_answers.results(), QList<int>{2});
     EXPECT_EQ(visibleQuestionnaires(), 0);
 }

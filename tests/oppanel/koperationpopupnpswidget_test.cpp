@@ -248,8 +248,7 @@ TEST_F(SurveyPopup, FollowsItsParentsSizeAndVisibility)
     ASSERT_TRUE(popup->isVisible());
 
     m_host->resize(700, 480);
-    processEventsFor(20);
-    EXPECT_EQ(corner(popup), expectedCorner(m_host.get(), 10));
+    EXPECT_TRUE(waitUntil([&] { return corner(popup) == expectedCorner(m_host.get(), 10); }));
 
     m_host->hide();
     EXPECT_FALSE(popup->isVisible());
@@ -266,7 +265,7 @@ TEST_F(SurveyPopup, FollowsTheMainWindowWhenItMoves)
     mainWindow.resize(720, 520);
     mainWindow.move(20, 20);
     mainWindow.show();
-    processEventsFor(20);
+    drainPostedEvents();
 
     const oppanel::TipDataPtr data = makeTipData("NPS008");
     data->tipInfo.parent = panel;
@@ -278,8 +277,7 @@ TEST_F(SurveyPopup, FollowsTheMainWindowWhenItMoves)
     // The panel itself does not move within its window: only the window's move tells.
     const QPoint before = popup->pos();
     mainWindow.move(90, 70);
-    processEventsFor(20);
-    EXPECT_NE(popup->pos(), before);
+    EXPECT_TRUE(waitUntil([&] { return popup->pos() != before; }));
     EXPECT_EQ(corner(popup), expectedCorner(panel, 10));
 }
 
@@ -294,7 +292,7 @@ TEST_F(SurveyPopup, PageClosingItAnswersTwoOnceAndItStaysClosed)
 
     EXPECT_EQ(platform::testing::closeWebViewPages(), 1);
     popup->requestClose(); // a page that closes twice
-    processEventsFor(20);
+    drainPostedEvents();
     EXPECT_EQ(m_answers.results(), QList<int>{2});
     EXPECT_EQ(closed.count(), 2);
     EXPECT_FALSE(popup->isVisible());
@@ -328,7 +326,7 @@ TEST_F(SurveyPopup, PageThatFailsEndsTheTipOnceAndTheWrapperStaysSafe)
         EXPECT_EQ(wrapper.popupWidget(), nullptr) << c.name;
         EXPECT_FALSE(wrapper.showWidget()) << c.name;
         EXPECT_FALSE(wrapper.show()) << c.name;
-        processEventsFor(20);
+        drainPostedEvents();
         EXPECT_EQ(m_answers.results(), QList<int>{oppanel::TipResultPageLoadError}) << c.name;
         EXPECT_TRUE(logContains("the survey page failed to load")) << c.name;
         platform::testing::setWebViewLoadFails(false);

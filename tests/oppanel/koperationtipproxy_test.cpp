@@ -33,9 +33,6 @@ protected:
         return proxy;
     }
 
-    // Lets every queued request and late answer come in.
-    void settle(int ms = 150) { processEventsFor(ms); }
-
     QJsonObject lastBody() const
     {
         const QList<KNorvaneDevRequest> requests = m_server.requests();
@@ -57,7 +54,7 @@ TEST_F(TipProxy, RequestCarriesTheTipsCodeSourceFilterAndPaySourceWithoutRetry)
     EXPECT_TRUE(body.value("rmsp").toString().startsWith("gravelin_appoperationpanel_9.1.0.42"));
     EXPECT_EQ(body.value("filter_info").toObject().value("doc_type").toString(), "pdf");
     EXPECT_EQ(body.value("pay_source").toString(), "cs01");
-    settle();
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(answers.results(), QList<int>{oppanel::TipResultNativeWindow});
 
     // A failed request is not retried: one POST, one answer.
@@ -69,7 +66,7 @@ TEST_F(TipProxy, RequestCarriesTheTipsCodeSourceFilterAndPaySourceWithoutRetry)
     oppanel::TipInfo second = failed.tip("PXY002");
     TessaroMgr::instance()->showTip(second);
     ASSERT_TRUE(failed.waitFor(1));
-    settle(300);
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(failed.results(), QList<int>{oppanel::TipResultNetworkError});
     EXPECT_EQ(m_server.postCount(), 1);
 }
@@ -86,7 +83,7 @@ TEST_F(TipProxy, TimeoutAnswersOnceAndTheLateReplyIsDropped)
     EXPECT_EQ(answers.results(), QList<int>{oppanel::TipResultNetworkError});
     // The client's own answer (its timeout or the late reply) comes after the timer.
     ASSERT_TRUE(waitUntil([] { return logContains("late norvane answer dropped"); }, 3000));
-    settle(600);
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(answers.results(), QList<int>{oppanel::TipResultNetworkError});
 }
 
@@ -140,7 +137,7 @@ TEST_F(TipProxy, AnswerStatusAndContentDecideTheResult)
         ASSERT_NE(proxy, nullptr);
         proxy->show();
         proxy->getNorvaneDataResponse(c.status, c.objects);
-        settle(); // the queued request's own answer finds the tip answered
+        ASSERT_TRUE(waitUntilQuiet()); // the queued request's own answer finds the tip answered
         EXPECT_EQ(answers.results(), QList<int>{c.result}) << c.name;
         EXPECT_TRUE(logContains(QLatin1String(c.log))) << c.name;
         if (c.result == oppanel::TipResultWrapperFailed)
@@ -159,7 +156,7 @@ TEST_F(TipProxy, CloseBeforeTheAnswerEndsWithGenericResultOnce)
     ASSERT_TRUE(waitForPosts(1));
     proxy->close("caller");
     ASSERT_TRUE(answers.waitFor(1));
-    settle();
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(answers.results(), QList<int>{oppanel::TipResultGeneric});
     EXPECT_TRUE(logContains("not need to show tip continue, needvisible=false, tipWrapper is null"));
 }
@@ -174,12 +171,12 @@ TEST_F(TipProxy, TwoShowsBeforeTheAnswerShowTheTipOnce)
     proxy->requestWidget([&](QWidget* widget) { delivered += widget ? 1 : 100; });
     proxy->show();
     ASSERT_TRUE(answers.waitFor(1));
-    settle(300);
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(answers.results(), QList<int>{oppanel::TipResultNativeWindow});
     EXPECT_EQ(delivered, 1);
     ASSERT_NE(proxy->wrapper(), nullptr);
     EXPECT_FALSE(proxy->show()); // straight to the wrapper: nothing more is answered
-    settle();
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(answers.answers.size(), 1);
 }
 
@@ -233,7 +230,7 @@ TEST_F(TipProxy, PrefetchedEntriesServeTipsByTheirPolicy)
         tip.requestWhenNoCache = 0;
         mgr->showTip(tip);
         ASSERT_TRUE(kept.waitFor(1));
-        settle(30);
+        ASSERT_TRUE(waitUntilQuiet());
         EXPECT_EQ(kept.results(), QList<int>{oppanel::TipResultNativeWindow}) << i;
     }
     EXPECT_EQ(m_server.postCount(), 3);
@@ -269,7 +266,7 @@ TEST_F(TipProxy, InvalidTextKeysOfAWidgetRequestAnswerOnce)
     int delivered = 0;
     TessaroMgr::instance()->getOperationWidget(&answers, info, [&](QWidget*) { ++delivered; });
     ASSERT_TRUE(answers.waitFor(1));
-    settle();
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(answers.results(), QList<int>{oppanel::TipResultInvalidConfig});
     EXPECT_EQ(delivered, 0);
     EXPECT_EQ(m_server.postCount(), 0);
@@ -348,9 +345,8 @@ TEST_F(TipProxy, ATipWhoseHostGoesAnswersOnce)
         }
         if (c.closedFirst)
             proxy->close("caller");
-        m_host.reset(); // the proxy, the wrapper and the tip's widget go with it
-        drainPostedEvents();
-        settle(300); // a late configuration finds nobody to show
+        m_host.reset();                // the proxy, the wrapper and the tip's widget go with it
+        ASSERT_TRUE(waitUntilQuiet()); // a late configuration finds nobody to show
         EXPECT_EQ(answers.results(), c.results);
     }
 }

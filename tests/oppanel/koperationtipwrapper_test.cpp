@@ -241,7 +241,7 @@ TEST_F(TipWrappers, SurveyPopupLoadsItsPageAndAnswersWhenThePageCloses)
 
     popup->requestClose();
     popup->requestClose();
-    processEventsFor(20);
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(answers.results(), QList<int>{2});
 }
 
@@ -256,7 +256,7 @@ TEST_F(TipWrappers, SurveyPopupWhosePageFailsEndsTheTipAndGoesAway)
     wrapper.show();
     EXPECT_TRUE(waitUntil([&] { return wrapper.popupWidget() == nullptr; }));
     EXPECT_FALSE(wrapper.showWidget()); // no dangling pop-up
-    processEventsFor(20);
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(answers.results(), QList<int>{oppanel::TipResultPageLoadError});
 }
 
@@ -340,13 +340,13 @@ TEST_F(TipWrappers, ExternalCloseOfAnUnansweredTipAnswersOnce)
     EXPECT_TRUE(answers.answers.isEmpty()); // shown: the pop-up answers when it ends
 
     proxy->close("replaced");
-    processEventsFor(150);
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(answers.results(), QList<int>{2});
     ASSERT_FALSE(popup.isNull());
     popup->requestClose();
-    processEventsFor(20);
+    drainPostedEvents();
     EXPECT_EQ(answers.results(), QList<int>{2});
-    EXPECT_TRUE(logContains("tip already answered, result dropped"));
+    EXPECT_TRUE(logContains("[oppanel::answerTip] second answer dropped"));
 }
 
 } // namespace

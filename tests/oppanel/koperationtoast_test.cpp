@@ -35,6 +35,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QMovie>
+#include <QNetworkReply>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -513,7 +514,7 @@ TEST_F(ToastTest, HoverPictureStatesFollowTheDownload)
     KOperationToast* cached = make(
         styleObject({item("h", {{"with_hover", true}, {"hoverImage", server.url("/ok.png").toString()}})}));
     EXPECT_EQ(cached->imageState(), HoverImageReady);
-    processEventsFor(50);
+    EXPECT_TRUE(cached->findChildren<QNetworkReply*>().isEmpty()) << "nothing asked";
     EXPECT_EQ(server.requests("/ok.png").size(), asked);
     cached->showToast();
     QEvent enter(QEvent::Enter);

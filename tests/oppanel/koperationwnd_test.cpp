@@ -504,7 +504,7 @@ TEST_F(OperationWindow, WindowDestroyedDuringTheDownloadEndsItsDownload)
     ASSERT_TRUE(waitUntil([&] { return m_server.hungCount() == 1; }));
     delete w.window.data();
     EXPECT_TRUE(logContains(QStringLiteral("ended with 0 requests and 1 downloads unanswered")));
-    processEventsFor(50);
+    drainPostedEvents();
     EXPECT_TRUE(w.finished->isEmpty());
     m_server.releaseHung();
 }
@@ -620,7 +620,7 @@ TEST_F(OperationWindow, AWindowThatBuildsNothingEndsItsTipOnceThroughEitherRoad)
         info.parent = m_host.get();
         oppanel::TessaroMgr::instance()->showTip(info);
         ASSERT_TRUE(shown.waitFor(1));
-        processEventsFor(100);
+        ASSERT_TRUE(waitUntilQuiet());
         EXPECT_EQ(shown.results(), QList<int>{oppanel::TipResultInvalidConfig});
 
         TipAnswers asked;
@@ -630,7 +630,7 @@ TEST_F(OperationWindow, AWindowThatBuildsNothingEndsItsTipOnceThroughEitherRoad)
         oppanel::TessaroMgr::instance()->getOperationWidget(
             &asked, widgetInfo, [&](QWidget* widget) { delivered.append(widget); });
         ASSERT_TRUE(asked.waitFor(1));
-        processEventsFor(100);
+        ASSERT_TRUE(waitUntilQuiet());
         EXPECT_EQ(asked.results(), QList<int>{oppanel::TipResultInvalidConfig});
         ASSERT_EQ(delivered.size(), 1);
         EXPECT_TRUE(delivered.first().isNull());

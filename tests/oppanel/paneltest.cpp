@@ -1,6 +1,7 @@
 #include "paneltest.h"
 
 #include "core/ambrelmgr.h"
+#include "core/answeronce.h"
 #include "oppanel/koperationtipproxy.h"
 #include "oppanel/tessaromgr.h"
 #include "support/eventloop.h"
@@ -57,6 +58,7 @@ void PanelTest::SetUp()
     AmbrelMgr::instance()->init(QStringLiteral(AMBREL_TEST_LIB_DIR));
     m_host = std::make_unique<QWidget>();
     m_host->resize(640, 400);
+    m_openAnswers = AnswerGate::openCount();
 }
 
 void PanelTest::TearDown()
@@ -93,4 +95,12 @@ QJsonObject PanelTest::widgetElement(const QString& text, const QString& link)
 bool PanelTest::waitForPosts(int count, int timeoutMs) const
 {
     return testsupport::waitUntil([&] { return m_server.postCount() >= count; }, timeoutMs);
+}
+
+bool PanelTest::waitUntilQuiet(int stillOpen, int timeoutMs) const
+{
+    const bool ended = testsupport::waitUntil(
+        [&] { return AnswerGate::openCount() <= m_openAnswers + stillOpen; }, timeoutMs);
+    testsupport::drainPostedEvents();
+    return ended;
 }

@@ -49,6 +49,11 @@ protected:
     static QJsonObject widgetElement(const QString& text = QStringLiteral("Upgrade"),
                                      const QString& link = QStringLiteral("https://example.test/vip"));
     bool waitForPosts(int count, int timeoutMs = 5000) const;
+    // The marker that a test's tips went quiet: every answer opened since the
+    // test began has ended but `stillOpen` (tips on screen wait for their
+    // user), and what the ended ones posted has been delivered. After it no
+    // second answer can come any more. False when they did not end.
+    bool waitUntilQuiet(int stillOpen = 0, int timeoutMs = 10000) const;
 
     testsupport::TempResPack m_pack;
     QTemporaryDir m_dir;
@@ -56,4 +61,5 @@ protected:
     KNorvaneDevServer m_server;
     testsupport::EventCapture m_events;
     std::unique_ptr<QWidget> m_host;
+    int m_openAnswers = 0; // AnswerGate::openCount() when the test began
 };

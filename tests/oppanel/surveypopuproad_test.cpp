@@ -54,9 +54,6 @@ protected:
         return nullptr;
     }
 
-    // Lets a wrong second answer come in.
-    void settle() { processEventsFor(200); }
-
     TipAnswers m_answers;
 };
 
@@ -77,7 +74,7 @@ TEST_F(SurveyPopupRoad, NpsTipReachesThePopupAndEndsWhenThePageClosesIt)
     EXPECT_TRUE(m_answers.answers.isEmpty()); // on screen: it answers when it ends
 
     EXPECT_EQ(platform::testing::closeWebViewPages(), 1);
-    settle();
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(m_answers.results(), QList<int>{2});
 }
 
@@ -104,7 +101,7 @@ TEST_F(SurveyPopupRoad, EachFailureEndsTheTipOnceWithItsCode)
         writePopupTip(QLatin1String(c.code), QLatin1String(c.style));
         showPopupTip(QLatin1String(c.code));
         ASSERT_TRUE(m_answers.waitFor(1)) << c.name;
-        settle();
+        ASSERT_TRUE(waitUntilQuiet());
         EXPECT_EQ(m_answers.results(), QList<int>{c.result}) << c.name;
         EXPECT_EQ(findPopup(), nullptr) << c.name; // nothing left on screen
         platform::testing::setDomainUrl("personalweb", QStringLiteral("https://survey.example.test"));

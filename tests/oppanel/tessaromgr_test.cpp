@@ -8,6 +8,7 @@
 #include "ambrel/tipresult.h"
 #include "oppanel/itiprecordtable.h"
 #include "oppanel/koperationnorvaneprequest.h"
+#include "oppanel/koperationtipproxy.h"
 #include "oppanel/loadappoperationpanelmgr.h"
 #include "oppanel/tessaromgr.h"
 #include "support/eventloop.h"
@@ -32,6 +33,9 @@ using namespace testsupport;
 using oppanel::TessaroMgr;
 
 namespace {
+
+// Longer than any test waits: a tip on a hung request stays open.
+constexpr int kLongRequestTimeoutMs = 600000;
 
 class PanelManager : public PanelTest
 {
@@ -73,7 +77,7 @@ TEST_F(PanelManager, ShowTipChecksRunInOrderAndAnswerOnALaterTurnWithoutARecord)
         mgr()->showTip(info);
         EXPECT_TRUE(answers.answers.isEmpty()) << c.name; // never inside the call
         ASSERT_TRUE(answers.waitFor(1)) << c.name;
-        processEventsFor(20);
+        ASSERT_TRUE(waitUntilQuiet()) << c.name;
         EXPECT_EQ(answers.results(), QList<int>{c.result}) << c.name;
         EXPECT_FALSE(mgr()->hasTipRecord(QLatin1String(c.key))) << c.name;
     }
@@ -83,7 +87,8 @@ TEST_F(PanelManager, ShowTipChecksRunInOrderAndAnswerOnALaterTurnWithoutARecord)
 TEST_F(PanelManager, SecondRequestWithin5000MsIsADuplicateAndKeepsTheFirstRecord)
 {
     writeTip("DUP001", widgetElement());
-    m_server.setFault("DUP001", KNorvaneDevFault::hung()); // the first tip stays unfinished
+    m_server.setFault("DUP001", KNorvaneDevFault::hung());                  // the first tip stays unfinished
+    KOperationTipProxy::setRequestTimeoutForTesting(kLongRequestTimeoutMs); // and is not timed out
     platform::testing::setCurrentDateTime(QDateTime::fromMSecsSinceEpoch(1700000000000));
     TipAnswers first;
     oppanel::TipInfo firstInfo = first.tip("DUP001");
@@ -105,8 +110,12 @@ TEST_F(PanelManager, SecondRequestWithin5000MsIsADuplicateAndKeepsTheFirstRecord
     oppanel::TipInfo thirdInfo = third.tip("DUP001");
     mgr()->showTip(thirdInfo);
     EXPECT_EQ(mgr()->tipRecordStart("DUP001"), 1700000005001);
-    processEventsFor(30);
-    EXPECT_TRUE(third.answers.isEmpty()); // it goes on to its own proxy
+    // It goes on to its own proxy, whose request waits on the first one's.
+    ASSERT_TRUE(waitUntil([&] {
+        return !eventsWith(m_events.events(), "norvane_request_pending", "type", "hitpending").isEmpty();
+    }));
+    drainPostedEvents();
+    EXPECT_TRUE(third.answers.isEmpty());
     EXPECT_TRUE(first.answers.isEmpty());
 }
 
@@ -158,7 +167,7 @@ TEST_F(PanelManager, OperationWidgetDeliversTheNativeWindowAfterTheImmediateResu
     ASSERT_EQ(delivered.size(), 1);
     ASSERT_FALSE(delivered.first().isNull());
     EXPECT_EQ(delivered.first()->parentWidget(), m_host.get());
-    processEventsFor(30);
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(answers.results(), QList<int>{oppanel::TipResultNativeWindow});
     EXPECT_EQ(delivered.size(), 1);
 }
@@ -171,7 +180,7 @@ TEST_F(PanelManager, PrequestOffTheGuiThreadChangesNothing)
     worker->start();
     ASSERT_TRUE(worker->wait(5000));
     delete worker;
-    processEventsFor(50);
+    drainPostedEvents();
     EXPECT_EQ(manager->findChild<oppanel::KOperationNorvanePrequest*>(), nullptr);
     EXPECT_EQ(m_server.postCount(), 0);
 

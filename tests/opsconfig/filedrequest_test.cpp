@@ -41,7 +41,7 @@ TEST_F(FiledRequestFinish, AnswersWaitersAndCallerOnceAndRefusesASecondFinish)
     drainPostedEvents();
     EXPECT_EQ(caller.answers.size(), 1);
     EXPECT_EQ(waiter.answers.size(), 1);
-    EXPECT_TRUE(logContains(QStringLiteral("request answered already; second answer dropped")));
+    EXPECT_TRUE(logContains(QStringLiteral("[KNorvaneFiledRequest::finish] second answer dropped")));
 
     // The entry went with the finish: the next identical request is filed anew.
     KNorvaneFiledRequest::Ticket next = KNorvaneRequestPendingHandler::NoTicket;

@@ -1,5 +1,6 @@
 #include "oppanel/widgets/koperationwnd.h"
 
+#include "core/answeronce.h"
 #include "core/logline.h"
 #include "core/networkplugin.h"
 #include "oppanel/widgets/klitepopuppicwidget.h"
@@ -76,13 +77,16 @@ public:
     KLiteButton* button = nullptr;
     NetworkManagerPtr network; // only while the picture downloads
     bool configured = false;
-    bool finished = false;
+    AnswerOnce<bool> built; // sigFinish, once
 };
 
 KOperationWnd::KOperationWnd(QWidget* parent)
     : KLiteWidget(parent)
     , d(std::make_unique<Private>())
-{}
+{
+    d->built = AnswerOnce<bool>(
+        "KOperationWnd::finish", [this](bool ok) { Q_EMIT sigFinish(ok, QPrivateSignal()); }, this);
+}
 
 KOperationWnd::~KOperationWnd() = default;
 
@@ -268,10 +272,7 @@ void KOperationWnd::giveUp()
 
 void KOperationWnd::finish(bool ok)
 {
-    if (d->finished)
-        return;
-    d->finished = true;
-    Q_EMIT sigFinish(ok);
+    d->built.finish(ok);
 }
 
 void KOperationWnd::onBtnClicked()

@@ -16,7 +16,8 @@ class KLiteButton;
 // text that the requester places in its own layout. A click pops up a
 // picture, opens a web page or runs a host function code. It reports
 // sigFinish(true) once it is built; sigFinish(false) when the configuration or
-// the picture download cannot build it, and then it deletes itself. An empty
+// the picture download cannot build it, and then it deletes itself. Both
+// leave through one AnswerOnce: a second finish is refused and logged. An empty
 // object or a type other than "button" builds nothing and reports nothing.
 class AMBREL_TEST_EXPORT KOperationWnd : public KLiteWidget
 {
@@ -58,7 +59,8 @@ public:
     static constexpr int kPictureTimeoutMs = 1000;
 
 Q_SIGNALS:
-    void sigFinish(bool ok);
+    // Emitted only through finish: once.
+    void sigFinish(bool ok, QPrivateSignal);
     void sigClicked();
 
 private Q_SLOTS:

@@ -34,13 +34,11 @@ void KAppDialogWrapperBase::hide()
 void KAppDialogWrapperBase::finishWithResult(int result)
 {
     const oppanel::TipDataPtr data = tipData();
-    if (!data || data->answered)
+    if (oppanel::tipEnded(data))
         return;
     // A closed dialog may open the retain questionnaire, which reports this tip's result later.
     oppanel::TessaroMgr* manager = oppanel::TessaroMgr::existing();
-    if (manager && manager->showRetainQuestionnaire(result, data)) {
-        oppanel::handOverTip(data);
+    if (manager && manager->showRetainQuestionnaire(result, data))
         return;
-    }
     endTip(result);
 }
