@@ -136,7 +136,7 @@ TEST_F(PreRequestTest, StartUpStateStartsTheSchedule)
 {
     service();
     platform::testing::reachThreadTimingState(1); // the office suite's state, not this application's
-    processEventsFor(50);
+    drainPostedEvents();
     EXPECT_FALSE(service().timerSchedule()->isActive());
     platform::testing::reachThreadTimingState(4);
     ASSERT_TRUE(waitUntil([&] { return service().timerSchedule()->isActive(); }));
@@ -169,7 +169,10 @@ TEST_F(PreRequestTest, AnotherProcessHoldingTheLockRunsThePassesInstead)
     ASSERT_TRUE(holder.hold(lock));
     scriptPass();
     startSchedule();
-    processEventsFor(300);
+    // The first pass was due at once; the schedule waits for the next one once it has run.
+    ASSERT_TRUE(
+        waitUntil([&] { return service().timerSchedule()->remainingMs() > TimerSchedule::kFirstDelayMs; }));
+    drainPostedEvents();
     EXPECT_EQ(fetches(), 0);
     EXPECT_EQ(service().preRequest(), nullptr);
 
@@ -198,8 +201,9 @@ TEST_F(PreRequestTest, FailedPassIsRetriedAsAskedAndThenRecordsNoAge)
     server.setResponse(QLatin1String(kFetchPath), LoopbackResponse::answer(500, "down"));
     setStoredAge(1); // long past: the pass runs, and its end shows as a new value
     startSchedule();
-    ASSERT_TRUE(waitUntil([&] { return fetches() == 2 && storedAge() == 0; }, 5000));
-    processEventsFor(100);
+    // The pass ends by recording its age: nothing is sent after that.
+    ASSERT_TRUE(waitUntil([&] { return fetches() == 2 && storedAge() == 0; }, kAnswerWaitMs));
+    drainPostedEvents();
     EXPECT_EQ(fetches(), 2);
     waitForDatabase({QStringLiteral("preqeust")});
     EXPECT_TRUE(storedRows().isEmpty());

@@ -85,8 +85,26 @@ TEST_F(ServiceFrontTest, AnswerArrivesOnALaterTurnAndEveryAcceptedRequestOnce)
     ASSERT_TRUE(ask({kA})); // from memory, still later
     EXPECT_EQ(answers().size(), 1);
     ASSERT_TRUE(waitForAnswers(2));
+    ASSERT_TRUE(waitUntilNoRequestOpen());
     drainPostedEvents();
     EXPECT_EQ(answers().size(), 2);
+}
+
+TEST_F(ServiceFrontTest, RequestsOfAServiceThatEndsAreDroppedUnanswered)
+{
+    server.setResponse(QLatin1String(kActivityPath), ok({item(kA, "t")}));
+    ASSERT_EQ(askAndWait({kA}).status, 0);
+
+    // One request waiting for a server that never answers, one answer from memory on its way.
+    server.setResponse(QLatin1String(kActivityPath), LoopbackResponse::fault(LoopbackResponse::Mode::Hang));
+    ASSERT_TRUE(ask({kB}));
+    ASSERT_TRUE(waitUntil([&] { return posts() == 2; }));
+    ASSERT_TRUE(ask({kA}));
+    endService();
+
+    ASSERT_TRUE(waitUntilNoRequestOpen());
+    drainPostedEvents();
+    EXPECT_EQ(answers().size(), 1);
 }
 
 TEST_F(ServiceFrontTest, RequestsWithoutCodesOrAddressAreRefusedAndNeverAnswered)
@@ -95,6 +113,7 @@ TEST_F(ServiceFrontTest, RequestsWithoutCodesOrAddressAreRefusedAndNeverAnswered
     EXPECT_FALSE(ask({QString(), QString()}));
     platform::testing::setDomainUrl(QStringLiteral("norvane"), QString());
     EXPECT_FALSE(ask({kA}));
+    EXPECT_TRUE(waitUntilNoRequestOpen());
     drainPostedEvents();
     EXPECT_TRUE(answers().isEmpty());
     EXPECT_EQ(posts(), 0);
@@ -212,7 +231,8 @@ TEST_F(ServiceFrontTest, RetryAfterIsHonouredThreeTimesThenTheFailureIsAnswered)
     server.setResponse(QLatin1String(kActivityPath),
                        LoopbackResponse::answer(429, "slow down", {{"Retry-After", "1"}}));
     ASSERT_TRUE(ask({kA}));
-    ASSERT_TRUE(waitForAnswers(1, 8000));
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_TRUE(waitUntilNoRequestOpen());
     drainPostedEvents();
 
     ASSERT_EQ(answers().size(), 1);
@@ -234,7 +254,8 @@ TEST_F(ServiceFrontTest, RetryThatCannotBeSentStillEndsTheRequest)
     norvaneservice::Configuration* config = CreateConfiguration(&service(), {kA});
     delete config->fetcher();
     platform::testing::setPluginFolder(homePath());
-    ASSERT_TRUE(waitForAnswers(1, 5000));
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_TRUE(waitUntilNoRequestOpen());
     drainPostedEvents();
     ASSERT_EQ(answers().size(), 1);
     EXPECT_EQ(answers().first().status, 3);
@@ -253,6 +274,7 @@ TEST_F(ServiceFrontTest, IdenticalRequestsShareOnePostAndEveryWaiterIsAnswered)
     ASSERT_TRUE(ask({kA}, other));
     ASSERT_TRUE(ask({kA}));
     ASSERT_TRUE(waitForAnswers(3));
+    ASSERT_TRUE(waitUntilNoRequestOpen());
     drainPostedEvents();
 
     EXPECT_EQ(posts(), 1);

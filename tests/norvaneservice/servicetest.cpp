@@ -52,6 +52,7 @@ void ServiceTest::SetUp()
     platform::testing::setDomainUrl(QStringLiteral("norvane"),
                                     QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
     events = std::make_unique<EventCapture>();
+    m_openAnswers = AnswerGate::openCount();
 }
 
 void ServiceTest::TearDown()
@@ -74,7 +75,7 @@ void ServiceTest::endService()
 {
     m_service.reset();
     // Answers queued for the ended service are dropped with it.
-    processEventsFor(0);
+    drainPostedEvents();
 }
 
 bool ServiceTest::ask(const QStringList& codes, const NorvaneServiceParams& params, const QString& source)
@@ -90,6 +91,11 @@ bool ServiceTest::ask(const QStringList& codes, const NorvaneServiceParams& para
 bool ServiceTest::waitForAnswers(int count, int timeoutMs)
 {
     return waitUntil([&] { return m_answers->size() >= count; }, timeoutMs);
+}
+
+bool ServiceTest::waitUntilNoRequestOpen(int timeoutMs)
+{
+    return waitUntil([&] { return AnswerGate::openCount() == m_openAnswers; }, timeoutMs);
 }
 
 ServiceAnswer ServiceTest::askAndWait(const QStringList& codes, const NorvaneServiceParams& params)

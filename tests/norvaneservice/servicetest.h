@@ -2,6 +2,7 @@
 
 #include "opdbtest.h"
 
+#include "core/answeronce.h"
 #include "opsconfig/norvaneservice/knorvaneserviceimp.h"
 
 #include "support/eventcapture.h"
@@ -54,6 +55,9 @@ protected:
              const QString& source = QString());
     const QList<ServiceAnswer>& answers() const { return *m_answers; }
     bool waitForAnswers(int count, int timeoutMs = kAnswerWaitMs);
+    // Until every request accepted since the test began has ended (answered or
+    // dropped): nothing more can be answered after that.
+    bool waitUntilNoRequestOpen(int timeoutMs = kAnswerWaitMs);
     // One request that must be answered; its answer.
     ServiceAnswer askAndWait(const QStringList& codes, const NorvaneServiceParams& params = {});
 
@@ -68,6 +72,7 @@ protected:
 private:
     std::unique_ptr<norvaneservice::KNorvaneServiceImp> m_service;
     std::shared_ptr<QList<ServiceAnswer>> m_answers = std::make_shared<QList<ServiceAnswer>>();
+    int m_openAnswers = 0;
 };
 
 } // namespace testsupport

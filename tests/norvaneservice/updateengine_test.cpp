@@ -52,7 +52,7 @@ TEST_F(UpdateEngineTest, RequestsThatCannotBeSentAreRefusedAndNeverAnswered)
     EXPECT_FALSE(engine.update(nullptr, {{"A"}, {}, {}, {}}, completion));
     EXPECT_FALSE(engine.update(&noFetcher, {{"A"}, {}, {}, {}}, completion));
     EXPECT_FALSE(engine.update(&noAddress, {{"A"}, {}, {}, {}}, completion));
-    processEventsFor(100);
+    drainPostedEvents();
     EXPECT_EQ(answers, 0);
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -74,7 +74,7 @@ TEST_F(UpdateEngineTest, AnswerWithoutAParserIsStillAnsweredAsInvalid)
                           statuses << status;
                       }));
     ASSERT_TRUE(waitUntil([&] { return !statuses.isEmpty(); }));
-    processEventsFor(100);
+    drainPostedEvents();
     EXPECT_EQ(statuses, QList<int>({UpdateEngine::kInvalidAnswer}));
 }
 

@@ -68,13 +68,6 @@ bool isPreRequestApp(const QString& name)
 
 } // namespace
 
-// One accepted request: answered once, whatever path ends it.
-struct KNorvaneServiceImp::Waiter
-{
-    NorvaneServiceCallback callback;
-    bool answered = false;
-};
-
 class KNorvaneServiceImp::Private
 {
 public:
@@ -176,18 +169,14 @@ bool KNorvaneServiceImp::GetConfigAsync(const QStringList& codes, const QString&
     context.source = source.isEmpty() ? QString::fromLatin1(kDefaultSource) : source;
     context.filters = params.filters;
     context.extraParams = params.extraParams;
-    auto waiter = std::make_shared<Waiter>();
-    waiter->callback = std::move(callback);
-    return request(waiter, context);
+    return request(answerFor(callback), context);
 }
 
 bool KNorvaneServiceImp::PeekMemoryData(const QStringList& codes, const NorvaneServiceCallback& callback)
 {
     const QList<OpData> items = memoryLookup(codes);
     if (items.size() == codes.size()) {
-        auto waiter = std::make_shared<Waiter>();
-        waiter->callback = callback;
-        finish(waiter, 0, QLatin1String(kMemoryOrigin), items);
+        finish(answerFor(callback), 0, QLatin1String(kMemoryOrigin), items);
         return true;
     }
     NORVANE_LOG_INFO(L"hit %d/%d memory cache codes %s", int(items.size()), int(codes.size()),
@@ -200,24 +189,34 @@ QList<OpData> KNorvaneServiceImp::memoryLookup(const QStringList& codes)
     return d->cache->getAll(codes);
 }
 
-bool KNorvaneServiceImp::request(const std::shared_ptr<Waiter>& waiter, const RetryContext& context)
+KNorvaneServiceImp::Answer KNorvaneServiceImp::answerFor(const NorvaneServiceCallback& callback)
+{
+    return Answer(
+        "norvaneservice::KNorvaneServiceImp::finish",
+        [callback](int status, const QString& origin, const QMap<QString, QJsonObject>& items) {
+            callback(status, origin, items);
+        },
+        this);
+}
+
+bool KNorvaneServiceImp::request(const Answer& answer, const RetryContext& context)
 {
     Configuration* config = CreateConfiguration(this, context.codes);
     return config && d->engine &&
            d->engine->update(
                config, context.request(),
-               [this, waiter, context](int status, const QString& origin, const QList<OpData>& items,
+               [this, answer, context](int status, const QString& origin, const QList<OpData>& items,
                                        const QList<ExpirePayload>& taints, int retrySeconds) {
-                   onUpdateFinished(waiter, context, status, origin, items, taints, retrySeconds);
+                   onUpdateFinished(answer, context, status, origin, items, taints, retrySeconds);
                });
 }
 
-void KNorvaneServiceImp::onUpdateFinished(const std::shared_ptr<Waiter>& waiter, const RetryContext& context,
-                                          int status, const QString& origin, const QList<OpData>& items,
+void KNorvaneServiceImp::onUpdateFinished(const Answer& answer, const RetryContext& context, int status,
+                                          const QString& origin, const QList<OpData>& items,
                                           const QList<ExpirePayload>& taints, int retrySeconds)
 {
     if (retrySeconds < 1 || context.retryCount >= kMaxRetries) {
-        finish(waiter, status, origin, items);
+        finish(answer, status, origin, items);
         // Items whose content lies at a CDN address are not kept: their stored
         // row, merged with that content by the pre-request, is what later
         // lookups should find.
@@ -235,23 +234,18 @@ void KNorvaneServiceImp::onUpdateFinished(const std::shared_ptr<Waiter>& waiter,
     RetryContext next = context;
     ++next.retryCount;
     // The timer belongs to the service: it does nothing once the service is gone.
-    QTimer::singleShot(retrySeconds * kMsPerSecond, this, [this, waiter, next, status, origin] {
+    QTimer::singleShot(retrySeconds * kMsPerSecond, this, [this, answer, next, status, origin] {
         // A retry that cannot go out ends the request with the failure it retried.
-        if (!request(waiter, next))
-            finish(waiter, status, origin, {});
+        if (!request(answer, next))
+            finish(answer, status, origin, {});
     });
 }
 
-void KNorvaneServiceImp::finish(const std::shared_ptr<Waiter>& waiter, int status, const QString& origin,
+void KNorvaneServiceImp::finish(const Answer& answer, int status, const QString& origin,
                                 const QList<OpData>& items)
 {
-    if (waiter->answered)
-        return;
-    waiter->answered = true;
-    const NorvaneServiceCallback callback = waiter->callback;
-    const QMap<QString, QJsonObject> map = answerMap(items);
-    QMetaObject::invokeMethod(
-        this, [callback, status, origin, map] { callback(status, origin, map); }, Qt::QueuedConnection);
+    // Even a database answer, given inside the asking call, reaches the caller on a later turn.
+    answer.finishLater(status, origin, answerMap(items));
 }
 
 void KNorvaneServiceImp::ShowCollect(const QString& code, const QMap<QString, QString>& params)

@@ -2,6 +2,7 @@
 
 #include "ambrel/iknorvaneservice.h"
 #include "core/ambreltestexport.h"
+#include "core/answeronce.h"
 #include "opsconfig/norvaneservice/expirepayload.h"
 #include "opsconfig/norvaneservice/opdata.h"
 #include "opsconfig/norvaneservice/retrycontext.h"
@@ -64,16 +65,17 @@ public:
     void runPreRequest();
 
 private:
-    struct Waiter;
+    // One accepted request: answered once, on a later turn, while the service lives.
+    using Answer = AnswerOnce<int, const QString&, const QMap<QString, QJsonObject>&>;
 
+    Answer answerFor(const NorvaneServiceCallback& callback);
     QList<OpData> memoryLookup(const QStringList& codes);
-    // False when the engine could not send it; the waiter is then not answered.
-    bool request(const std::shared_ptr<Waiter>& waiter, const RetryContext& context);
-    void onUpdateFinished(const std::shared_ptr<Waiter>& waiter, const RetryContext& context, int status,
+    // False when the engine could not send it; the answer is then not given.
+    bool request(const Answer& answer, const RetryContext& context);
+    void onUpdateFinished(const Answer& answer, const RetryContext& context, int status,
                           const QString& origin, const QList<OpData>& items,
                           const QList<ExpirePayload>& taints, int retrySeconds);
-    void finish(const std::shared_ptr<Waiter>& waiter, int status, const QString& origin,
-                const QList<OpData>& items);
+    static void finish(const Answer& answer, int status, const QString& origin, const QList<OpData>& items);
 
     class Private;
     std::unique_ptr<Private> d;
