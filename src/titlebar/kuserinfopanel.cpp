@@ -108,6 +108,7 @@ void KUserInfoPanel::requestConfig()
             self->onNorvaneConfigDataArrived(status, objects);
     };
     AmbrelMgr::instance()->getNorVaneConfigAsync(request);
+    Q_EMIT configurationRequested();
 }
 
 void KUserInfoPanel::initLayout()

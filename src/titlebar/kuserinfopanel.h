@@ -44,6 +44,8 @@ public:
     static void resetRetryStampForTesting();
 
 Q_SIGNALS:
+    // The configuration was asked for (at the start, on a retry, for another account).
+    void configurationRequested();
     // A configuration answer (or its absence) was applied.
     void configurationApplied();
 

@@ -1,6 +1,7 @@
 #include "titlebar/kuserpanelutils.h"
 
 #include "core/ambrelmgr.h"
+#include "core/answeronce.h"
 #include "core/logline.h"
 #include "oppanel/koperationjumpaction.h"
 
@@ -93,26 +94,32 @@ bool isWebScheme(const QUrl& url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-// One download: reports once, to a receiver that may go first.
+// One download: reports once, on a later turn, to a receiver that may go first.
 struct PictureDownload
 {
+    PictureDownload(const QString& key, const QString& path, QObject* receiver, const QByteArray& slot)
+        : key(key)
+        , path(path)
+        , answer(
+              "PictureDownload::finish",
+              [receiver, slot, key, path] {
+                  if (receiver)
+                      QMetaObject::invokeMethod(receiver, slot.constData(), Qt::DirectConnection,
+                                                Q_ARG(QString, key), Q_ARG(QString, path));
+              },
+              receiver)
+    {}
+
+    // Reports the picture at the path (or its absence) to the receiver.
+    void report() const { answer.finishLater(); }
+    // Ends without a word to the receiver.
+    void drop() const { answer.cancel(); }
+    bool isOpen() const { return answer.isOpen(); }
+
     QString key;
     QString path;
-    QPointer<QObject> receiver;
-    QByteArray slot;
-    bool finished = false;
     bool tooLarge = false;
-
-    void finish(bool report)
-    {
-        if (finished)
-            return;
-        finished = true;
-        if (!report || !receiver)
-            return;
-        QMetaObject::invokeMethod(receiver, slot.constData(), Qt::QueuedConnection, Q_ARG(QString, key),
-                                  Q_ARG(QString, path));
-    }
+    AnswerOnce<> answer;
 };
 
 // Decodes the body and writes it whole into path, or writes nothing.
@@ -153,7 +160,7 @@ bool storePicture(const QByteArray& body, const QString& path)
 void onPictureFinished(QNetworkReply* reply, const std::shared_ptr<PictureDownload>& download)
 {
     reply->deleteLater();
-    if (download->finished)
+    if (!download->isOpen())
         return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299 || download->tooLarge ||
@@ -161,17 +168,17 @@ void onPictureFinished(QNetworkReply* reply, const std::shared_ptr<PictureDownlo
         AMBREL_LOG(Warning, "Picture download failed!")
             .addPair("error", QString::number(reply->error()))
             .addPair("status", QString::number(status));
-        download->finish(true);
+        download->report();
         return;
     }
     const QByteArray body = reply->readAll();
     if (body.isEmpty()) {
-        download->finish(false);
+        download->drop();
         return;
     }
     if (body.size() > kMaxBodyBytes || !storePicture(body, download->path))
         AMBREL_LOG(Warning, "Downloaded picture not stored!").addPair("key", download->key);
-    download->finish(true);
+    download->report();
 }
 
 } // namespace
@@ -281,22 +288,20 @@ void setIconDownloadTimeoutForTesting(int ms)
 void downloadIcon(const QString& key, const QString& url, const QString& path, QObject* receiver,
                   const QString& slotName)
 {
-    auto download = std::make_shared<PictureDownload>();
-    download->key = key;
-    download->path = path;
-    download->receiver = receiver;
-    download->slot = slotName.toLatin1();
+    auto download = std::make_shared<PictureDownload>(key, path, receiver, slotName.toLatin1());
     if (!path.isEmpty() && QFileInfo::exists(path)) {
-        download->finish(true);
+        download->report();
         return;
     }
-    if (url.isEmpty())
+    if (url.isEmpty()) {
+        download->drop();
         return;
+    }
     const QUrl address(url);
     if (!isWebScheme(address) || path.isEmpty()) {
         AMBREL_LOG(Warning, "Refused to download a picture from a non-web address!")
             .addPair("scheme", address.scheme());
-        download->finish(true);
+        download->report();
         return;
     }
     QNetworkRequest request(address);

@@ -66,12 +66,14 @@ bool CommonOperationTask::run()
     tip.params = request.params;
     QPointer<CommonOperationTask> self(this);
     tip.callback = [self](const QString& /*key*/, int code) {
-        if (self)
+        if (self && !self->hasReported())
             self->report(code > 0, resultOf(code));
     };
     if (request.parent) {
+        // The parent may go long after the panel answered.
         connect(request.parent.data(), &QObject::destroyed, this, [this]() {
-            report(false, resultOf(kNoResult, kParentGoneError, QString::fromLatin1(kParentGoneMessage)));
+            if (!hasReported())
+                report(false, resultOf(kNoResult, kParentGoneError, QString::fromLatin1(kParentGoneMessage)));
         });
     }
     mgr->showTip(tip);

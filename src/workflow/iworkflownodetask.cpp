@@ -2,6 +2,9 @@
 
 IWorkflowNodeTask::IWorkflowNodeTask(QObject* parent)
     : QObject(parent)
+    , m_answer(
+          "IWorkflowNodeTask::finish",
+          [this](const wf::NodeTaskResult& result) { Q_EMIT complete(result, {}); }, this)
 {}
 
 IWorkflowNodeTask::~IWorkflowNodeTask() = default;
@@ -14,4 +17,14 @@ void IWorkflowNodeTask::setContext(std::weak_ptr<wf::KWorkflowContext> context)
 std::weak_ptr<wf::KWorkflowContext> IWorkflowNodeTask::context() const
 {
     return m_context;
+}
+
+bool IWorkflowNodeTask::hasReported() const
+{
+    return !m_answer.isOpen();
+}
+
+bool IWorkflowNodeTask::finish(const wf::NodeTaskResult& result)
+{
+    return m_answer.finish(result);
 }

@@ -1,8 +1,10 @@
 #include "workflow/kasynccallsession.h"
 
+#include "core/answeronce.h"
 #include "core/logline.h"
 #include "workflow/iasyncexecutor.h"
 #include "workflow/icontextconstructor.h"
+#include "workflow/kpinnedresult.h"
 
 #include "vmolite/kxloggerlite.h"
 
@@ -14,13 +16,17 @@ public:
     QPointer<IAsyncExecutor> executor;
     std::weak_ptr<IExecutorCreator<IAsyncExecutor>> creator;
     ResultFunction resultFunction;
-    bool delivered = false;
+    AnswerOnce<const KPinnedResult&> answer;
 };
 
 KAsyncCallSession::KAsyncCallSession(std::weak_ptr<IExecutorCreator<IAsyncExecutor>> creator)
     : d(std::make_unique<Data>())
 {
     d->creator = std::move(creator);
+    d->answer = AnswerOnce<const KPinnedResult&>(
+        "KAsyncCallSession::doCallback", [this](const KPinnedResult& result) { deliver(result.value()); },
+        this);
+    d->answer.deleteWhenEnded(this);
 }
 
 KAsyncCallSession::~KAsyncCallSession() = default;
@@ -34,6 +40,8 @@ bool KAsyncCallSession::call(const QVariant& param, IPrivConfigProvider* provide
                              ResultFunction resultFunction)
 {
     d->resultFunction = std::move(resultFunction);
+    // An executor that fails or finishes inside this call is answered later.
+    const AnswerStartScope scope = d->answer.startScope();
     if (!d->executor) {
         if (std::shared_ptr<IExecutorCreator<IAsyncExecutor>> creator = d->creator.lock())
             d->executor = creator->createExecutor(this);
@@ -53,16 +61,16 @@ bool KAsyncCallSession::call(const QVariant& param, IPrivConfigProvider* provide
 
 void KAsyncCallSession::doCallback(const QVariant& result)
 {
-    if (d->delivered) {
-        FENDRAL_LOG(Warning, QStringLiteral("result after the call was answered, session address[0x%1]")
-                                 .arg(reinterpret_cast<quintptr>(this), 0, 16));
-        return;
-    }
-    d->delivered = true;
-    FENDRAL_LOG(
-        Info,
+    // Watched from now: it may be delivered on a later turn.
+    d->answer.finish(KPinnedResult(result));
+}
+
+void KAsyncCallSession::deliver(const QVariant& result)
+{
+    // Named as the slot that hands the result on.
+    LogLine(
+        KxLoggerLite::Info(), FENDRAL_TAG, "KAsyncCallSession::doCallback",
         QStringLiteral("do callback, session address[0x%1]").arg(reinterpret_cast<quintptr>(this), 0, 16));
     if (d->resultFunction)
         d->resultFunction(result);
-    deleteLater();
 }

@@ -12,15 +12,14 @@
 #include "workflow/iexecutorcreator.h"
 #include "workflow/iprivconfigprovideraccessor.h"
 #include "workflow/kasynccallsession.h"
+#include "workflow/kpinnedresult.h"
 
 #include "vmolite/kxloggerlite.h"
 
 #include <QMap>
-#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -56,39 +55,6 @@ template <> struct KInvocationParamTraits<qlx::priv::WorkflowParam>
 // Runs `task` on a later turn of the application's event loop (at once when
 // there is no application, which has no loop to wait for).
 AMBREL_TEST_EXPORT void postToApplication(std::function<void()> task);
-
-namespace invocationdetail {
-
-// Applied to a result just before the host gets it: a widget that died on the
-// way is delivered as null rather than as a dangling pointer.
-inline std::function<void(qlx::promotion::CreateWidgetResult&)>
-resultGuard(const QVariant& result, qlx::promotion::CreateWidgetResult*)
-{
-    if (!result.canConvert<qlx::promotion::CreateWidgetResult>())
-        return {};
-    QWidget* widget = result.value<qlx::promotion::CreateWidgetResult>().widget;
-    if (!widget)
-        return {};
-    QPointer<QWidget> guard(widget);
-    return [widget, guard](qlx::promotion::CreateWidgetResult& value) {
-        if (value.widget == widget && !guard)
-            value.widget = nullptr;
-    };
-}
-
-inline std::function<void(qlx::promotion::ShowDialogResult&)> resultGuard(const QVariant&,
-                                                                          qlx::promotion::ShowDialogResult*)
-{
-    return {};
-}
-
-inline std::function<void(qlx::priv::WorkflowResult&)> resultGuard(const QVariant&,
-                                                                   qlx::priv::WorkflowResult*)
-{
-    return {};
-}
-
-} // namespace invocationdetail
 
 // Turns each host request of type Param into one asynchronous call: refuses a
 // request whose scenario is still being served, files the call under a fresh
@@ -143,14 +109,12 @@ private:
         std::shared_ptr<KAsyncInvocationController> self = this->shared_from_this();
         auto* session = new KAsyncCallSession(std::weak_ptr<IExecutorCreator<IAsyncExecutor>>(self));
         auto resultFunction = [callback, self, callId](const QVariant& result) {
-            auto guard = invocationdetail::resultGuard(result, static_cast<Result*>(nullptr));
-            postToApplication([callback, self, callId, result, guard]() {
+            postToApplication([callback, self, callId, pinned = KPinnedResult(result)]() {
                 self->m_pending.remove(callId);
+                const QVariant value = pinned.value();
                 Result delivered;
-                if (!result.isNull() && result.canConvert<Result>())
-                    delivered = result.value<Result>();
-                if (guard)
-                    guard(delivered);
+                if (!value.isNull() && value.canConvert<Result>())
+                    delivered = value.value<Result>();
                 callback(delivered);
             });
         };

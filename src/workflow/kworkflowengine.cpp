@@ -38,7 +38,6 @@ public:
     qlx::priv::WorkflowResult result;
     QSet<QString> executed;
     bool started = false;
-    bool finished = false;
 };
 
 KWorkflowNode* KWorkflowEngine::Data::fetchNode(const QString& id) const
@@ -54,6 +53,9 @@ KWorkflowNode* KWorkflowEngine::Data::fetchNode(const QString& id) const
 KWorkflowEngine::KWorkflowEngine(std::shared_ptr<wf::KWorkflowContext> context, QObject* parent)
     : QObject(parent)
     , d(std::make_unique<Data>())
+    , m_answer(
+          "KWorkflowEngine::finish",
+          [this](const qlx::priv::WorkflowResult& result) { Q_EMIT finished(result, {}); }, this)
 {
     d->context = std::move(context);
     d->self = this;
@@ -90,15 +92,19 @@ bool KWorkflowEngine::start()
         return false;
     }
     d->started = true;
+    // A run that ends inside this call (an end root, a task reporting at once) answers later.
+    const AnswerStartScope scope = m_answer.startScope();
     if (d->rootNodeId.isEmpty()) {
         errorCode = kEmptyRootError;
         errorMessage = QString::fromLatin1(kEmptyRootMessage);
         FENDRAL_LOG(Error, errorMessage);
+        m_answer.cancel();
         return false;
     }
     FENDRAL_LOG(Info, QStringLiteral("workflow start, first id=%1").arg(d->rootNodeId));
     if (!executeNode(d->rootNodeId)) {
         FENDRAL_LOG(Error, errorMessage);
+        m_answer.cancel();
         return false;
     }
     return true;
@@ -134,7 +140,8 @@ bool KWorkflowEngine::executeNode(const QString& id)
 
 void KWorkflowEngine::onExecuteResponese(KWorkflowNode* node)
 {
-    if (d->finished)
+    // A node answering after the run ended starts nothing more.
+    if (!m_answer.isOpen())
         return;
     qlx::priv::WorkflowResult result;
     if (!node) {
@@ -163,8 +170,5 @@ void KWorkflowEngine::onExecuteResponese(KWorkflowNode* node)
 
 void KWorkflowEngine::finish(const qlx::priv::WorkflowResult& result)
 {
-    if (d->finished)
-        return;
-    d->finished = true;
-    Q_EMIT finished(result);
+    m_answer.finish(result);
 }

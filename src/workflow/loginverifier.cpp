@@ -63,6 +63,9 @@ void registerCallbackTaskType()
 LoginVerifier::LoginVerifier(QObject* parent)
     : WorkflowTaskBase(parent)
 {
+    // A child by name, so that whoever holds the task can see whether it waits.
+    m_waitTimer.setParent(this);
+    m_waitTimer.setObjectName(QStringLiteral("privilegeWait"));
     m_waitTimer.setSingleShot(true);
     connect(&m_waitTimer, &QTimer::timeout, this, &LoginVerifier::onPrivilegeWaitTimeout);
 }

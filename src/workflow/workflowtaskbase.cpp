@@ -12,9 +12,6 @@ WorkflowTaskBase::~WorkflowTaskBase() = default;
 
 void WorkflowTaskBase::report(bool success, const qlx::priv::WorkflowResult& result)
 {
-    if (m_reported)
-        return;
-    m_reported = true;
     wf::NodeTaskResult taskResult;
     taskResult.key = QString::fromLatin1(kResultKey);
     taskResult.value = QString::fromLatin1(success ? kSuccessValue : kFailValue);
@@ -22,5 +19,5 @@ void WorkflowTaskBase::report(bool success, const qlx::priv::WorkflowResult& res
     taskResult.data = result.data;
     taskResult.errorCode = result.errorCode;
     taskResult.message = result.message;
-    Q_EMIT complete(taskResult);
+    finish(taskResult);
 }

@@ -14,12 +14,7 @@ public:
     using IWorkflowNodeTask::IWorkflowNodeTask;
     ~WorkflowTaskBase() override;
 
-    bool hasReported() const { return m_reported; }
-
 protected:
     // Every report after the first is dropped.
     void report(bool success, const qlx::priv::WorkflowResult& result);
-
-private:
-    bool m_reported = false;
 };

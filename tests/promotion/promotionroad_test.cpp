@@ -41,11 +41,12 @@ public:
     Ambrel::CreateWidgetCallback widgetCallback() { return {this, &HostFeature::onWidget}; }
 
     int answers() const { return dialogs.size() + widgets.size(); }
-    // The first answer, then a while longer for a wrong second one.
+    // The first answer, then whatever was already on its way: the call's one
+    // answer is the session's to keep.
     bool waitForOneAnswer()
     {
-        const bool one = waitUntil([this] { return answers() > 0; });
-        processEventsFor(kLingerMs);
+        const bool one = waitUntil([this] { return answers() > 0; }, kDeadlineMs);
+        drainPostedEvents();
         return one && answers() == 1;
     }
 
@@ -54,7 +55,8 @@ public:
     QList<QPointer<QWidget>> widgetObjects;
 
 private:
-    static constexpr int kLingerMs = 50;
+    // Bounds only a failure.
+    static constexpr int kDeadlineMs = 30000;
 };
 
 class PromotionRoad : public PanelTest

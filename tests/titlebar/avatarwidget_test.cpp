@@ -18,6 +18,8 @@ namespace {
 const QString kFunctionId = QStringLiteral("splitcolumns");
 const QColor kAvatarColor(220, 20, 20);
 const QColor kFrameColor(20, 20, 220);
+// Bounds only a failure.
+constexpr int kDeadlineMs = 30000;
 
 QImage solid(QColor color, int side = 64)
 {
@@ -119,8 +121,8 @@ TEST_F(AvatarWidget, CursorRestingOnItIsHoveredThenLeavedWhenAnotherWindowIsActi
     QSignalSpy hovered(avatar, &KUserAvatarWidget::hovered);
     QSignalSpy leaved(avatar, &KUserAvatarWidget::leaved);
     QCursor::setPos(avatar->mapToGlobal(avatar->rect().center()));
-    ASSERT_TRUE(hovered.wait(1500));
-    EXPECT_TRUE(hovered.wait(1000)); // it keeps ticking while the cursor rests
+    ASSERT_TRUE(hovered.wait(kDeadlineMs));
+    EXPECT_TRUE(hovered.wait(kDeadlineMs)); // it keeps ticking while the cursor rests
     EXPECT_EQ(leaved.count(), 0);
 
     QWidget other;
@@ -128,7 +130,7 @@ TEST_F(AvatarWidget, CursorRestingOnItIsHoveredThenLeavedWhenAnotherWindowIsActi
     other.show();
     other.activateWindow();
     ASSERT_TRUE(testsupport::waitUntil([&] { return other.isActiveWindow(); }));
-    EXPECT_TRUE(leaved.wait(1000));
+    EXPECT_TRUE(leaved.wait(kDeadlineMs));
 }
 
 TEST_F(AvatarWidget, LoggedOutItSignalsNothing)
@@ -138,14 +140,22 @@ TEST_F(AvatarWidget, LoggedOutItSignalsNothing)
     auto* avatar = new KUserAvatarWidget(&window);
     avatar->init(kFunctionId);
     window.show();
+    window.activateWindow();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window.isActiveWindow(); }));
     QSignalSpy hovered(avatar, &KUserAvatarWidget::hovered);
     QSignalSpy leaved(avatar, &KUserAvatarWidget::leaved);
+    // Each tick of the hover delay, resting and away, as the delay's timer gives them.
     QCursor::setPos(avatar->mapToGlobal(avatar->rect().center()));
-    testsupport::processEventsFor(700);
+    avatar->onDelayHoverTimeout();
     QCursor::setPos(QPoint(600, 600));
-    testsupport::processEventsFor(700);
+    avatar->onDelayHoverTimeout();
     EXPECT_EQ(hovered.count(), 0);
     EXPECT_EQ(leaved.count(), 0);
+
+    signIn(); // the same ticks signed in do signal
+    QCursor::setPos(avatar->mapToGlobal(avatar->rect().center()));
+    avatar->onDelayHoverTimeout();
+    EXPECT_EQ(hovered.count(), 1);
 }
 
 TEST_F(AvatarWidget, DrawsARoundPictureWithRingAndTheFrameOnlyLoggedIn)

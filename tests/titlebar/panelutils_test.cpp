@@ -1,5 +1,7 @@
 #include "titlebar/kuserpanelutils.h"
 
+#include "core/answeronce.h"
+
 #include "support/ambreltest.h"
 #include "support/desktopurlsink.h"
 #include "support/eventcapture.h"
@@ -26,6 +28,8 @@ using testsupport::LoopbackResponse;
 namespace {
 
 const QString kKnownId = QStringLiteral("splitcolumns");
+// Bounds only a failure.
+constexpr int kGenerousDeadlineMs = 30000;
 const QString kWarning = QStringLiteral("funtionId not exist, check it");
 
 // Records the (key, path) reports of downloadIcon.
@@ -228,6 +232,7 @@ protected:
     void SetUp() override
     {
         AmbrelTest::SetUp();
+        m_openBefore = AnswerGate::openCount();
         ASSERT_TRUE(m_server.listen());
     }
     void TearDown() override
@@ -236,20 +241,21 @@ protected:
         m_server.close();
         AmbrelTest::TearDown();
     }
-    // Downloads `path` of the server and waits for the report (or a quiet while).
-    QString fetch(const QString& serverPath, int expectedReports = 1)
+    // Every download of the test has ended: reported, dropped or given up.
+    bool downloadsEnded() const { return AnswerGate::openCount() == m_openBefore; }
+    // Downloads `path` of the server and waits until the download has ended.
+    QString fetch(const QString& serverPath)
     {
         const QString url = m_server.url(serverPath).toString();
         const QString file = iconCachePath(url);
         downloadIcon(QStringLiteral("k1"), url, file, &m_receiver, QStringLiteral("onIconDownlodFinished"));
-        if (expectedReports > 0)
-            EXPECT_TRUE(testsupport::waitUntil([&] { return m_receiver.reports.size() >= expectedReports; }));
-        else
-            testsupport::processEventsFor(300);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return downloadsEnded(); }, kGenerousDeadlineMs));
+        testsupport::drainPostedEvents(); // the report comes on the turn after the end
         return file;
     }
     LoopbackHttpServer m_server;
     ReportReceiver m_receiver;
+    int m_openBefore = 0;
 };
 
 TEST_F(PictureDownloads, CachedFileIsReportedOnALaterTurnWithoutRequest)
@@ -262,8 +268,7 @@ TEST_F(PictureDownloads, CachedFileIsReportedOnALaterTurnWithoutRequest)
     testsupport::drainPostedEvents();
     ASSERT_EQ(m_receiver.reports.size(), 1);
     EXPECT_EQ(m_receiver.reports.first(), qMakePair(QStringLiteral("k1"), file));
-    testsupport::processEventsFor(100);
-    EXPECT_EQ(m_receiver.reports.size(), 1);
+    EXPECT_TRUE(downloadsEnded());
     EXPECT_TRUE(m_server.requests().isEmpty());
 }
 
@@ -357,7 +362,7 @@ TEST_F(PictureDownloads, RedirectsAreFollowedAThirdTimeButNoFurther)
 TEST_F(PictureDownloads, EmptyBodyReportsNothing)
 {
     m_server.setResponse(QStringLiteral("/empty.png"), LoopbackResponse::answer(200));
-    const QString file = fetch(QStringLiteral("/empty.png"), 0);
+    const QString file = fetch(QStringLiteral("/empty.png"));
     EXPECT_EQ(m_server.requests().size(), 1);
     EXPECT_TRUE(m_receiver.reports.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(file));
@@ -378,7 +383,8 @@ TEST_F(PictureDownloads, NonWebAddressesAreNeverRequested)
     }
     downloadIcon(QStringLiteral("k"), QString(), iconCachePath(QStringLiteral("x")), &m_receiver,
                  QStringLiteral("onIconDownlodFinished"));
-    testsupport::processEventsFor(50);
+    EXPECT_TRUE(downloadsEnded()) << "no address: nothing to wait for";
+    testsupport::drainPostedEvents();
     EXPECT_EQ(m_receiver.reports.size(), 1);
 }
 
@@ -391,8 +397,10 @@ TEST_F(PictureDownloads, ReceiverGoneMeansNothingArrives)
     downloadIcon(QStringLiteral("k"), url, iconCachePath(url), receiver,
                  QStringLiteral("onIconDownlodFinished"));
     delete receiver;
-    EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(iconCachePath(url)); }));
-    testsupport::processEventsFor(100); // no crash, no call on a dead receiver
+    // The picture is still stored; the report is dropped, never made to a dead receiver.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return downloadsEnded(); }, kGenerousDeadlineMs));
+    testsupport::drainPostedEvents();
+    EXPECT_TRUE(QFileInfo::exists(iconCachePath(url)));
     EXPECT_EQ(m_server.requests().size(), 1);
 }
 

@@ -32,6 +32,8 @@ namespace {
 const QString kFunctionId = QStringLiteral("splitcolumns");
 const QString kPanelCode = QStringLiteral("AUTOPCMACHMZNFLMBSFK2808");
 const char kSpyName[] = "qtspyName";
+// Bounds only a failure.
+constexpr int kDeadlineMs = 30000;
 
 // Records how many events had been posted when the panel hid.
 class ObservedPanel : public KUserInfoPanel
@@ -386,7 +388,7 @@ TEST_F(UserInfoPanel, AnswerFromTheServiceFillsThePanelAndIsReportedShown)
     writePanelConfig(fullConfig());
     auto panel = openPanel();
     QSignalSpy applied(panel.get(), &KUserInfoPanel::configurationApplied);
-    ASSERT_TRUE(applied.wait(8000));
+    ASSERT_TRUE(applied.wait(kDeadlineMs));
     EXPECT_EQ(bySpyName<KLiteLabel>(panel.get(), QStringLiteral("KUserInfoPanel_lblExtendText"))->text(),
               QStringLiteral("Members split columns without limits."));
     const QList<KNorvaneDevRequest> requests = m_road.server().requests();
@@ -414,29 +416,34 @@ TEST_F(UserInfoPanel, RetryAsksAgainAtMostOnceInFiveSeconds)
     platform::testing::setCurrentDateTime(start);
     auto panel = openPanel();
     QSignalSpy applied(panel.get(), &KUserInfoPanel::configurationApplied);
-    ASSERT_TRUE(applied.wait(8000)); // no fixture: an empty answer
+    ASSERT_TRUE(applied.wait(kDeadlineMs)); // no fixture: an empty answer
     EXPECT_FALSE(exceptionArea(*panel)->isHidden());
     auto* retry = bySpyName<KLiteButton>(panel.get(), QStringLiteral("KUserInfoPanel_btnRetry"));
+    QSignalSpy requested(panel.get(), &KUserInfoPanel::configurationRequested);
 
     retry->click();
     retry->click();
-    ASSERT_TRUE(applied.wait(8000));
-    testsupport::processEventsFor(300);
-    EXPECT_EQ(applied.count(), 2);
+    EXPECT_EQ(requested.count(), 1);
+    ASSERT_TRUE(applied.wait(kDeadlineMs));
 
-    platform::testing::setCurrentDateTime(start.addSecs(5));
-    retry->click();
-    testsupport::processEventsFor(300);
-    EXPECT_EQ(applied.count(), 2); // exactly five seconds is not more than five
+    // Within the gap counted in whole seconds: refused, even half a second before its end.
+    for (const int ms : {5000, 5500, 5999}) {
+        SCOPED_TRACE(ms);
+        platform::testing::setCurrentDateTime(start.addMSecs(ms));
+        retry->click();
+        EXPECT_EQ(requested.count(), 1);
+    }
 
     platform::testing::setCurrentDateTime(start.addSecs(6));
     retry->click();
-    ASSERT_TRUE(applied.wait(8000));
+    EXPECT_EQ(requested.count(), 2);
+    ASSERT_TRUE(applied.wait(kDeadlineMs));
 
     // The clock set back: the stamp lies ahead and must not block.
     platform::testing::setCurrentDateTime(start.addSecs(-3600));
     retry->click();
-    ASSERT_TRUE(applied.wait(8000));
+    EXPECT_EQ(requested.count(), 3);
+    ASSERT_TRUE(applied.wait(kDeadlineMs));
     EXPECT_EQ(applied.count(), 4);
 }
 
@@ -444,12 +451,14 @@ TEST_F(UserInfoPanel, AnotherAccountGetsItsOwnConfiguration)
 {
     auto panel = openPanel();
     QSignalSpy applied(panel.get(), &KUserInfoPanel::configurationApplied);
-    ASSERT_TRUE(applied.wait(8000));
+    ASSERT_TRUE(applied.wait(kDeadlineMs));
+    QSignalSpy requested(panel.get(), &KUserInfoPanel::configurationRequested);
     platform::testing::accountSdk()->changeUserInfo(QStringLiteral("Nick2"), QString());
-    testsupport::processEventsFor(300);
-    EXPECT_EQ(applied.count(), 1); // same account: nothing asked again
+    testsupport::drainPostedEvents();
+    EXPECT_EQ(requested.count(), 0); // same account: nothing asked again
     signIn(QStringLiteral("u2"), QStringLiteral("Other"));
-    ASSERT_TRUE(applied.wait(8000));
+    ASSERT_TRUE(applied.wait(kDeadlineMs));
+    EXPECT_EQ(requested.count(), 1);
     EXPECT_EQ(applied.count(), 2);
 }
 

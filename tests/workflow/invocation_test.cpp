@@ -29,15 +29,6 @@ protected:
         controller = std::make_shared<FakeController>();
     }
 
-    // Lets every posted task and deferred deletion run.
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-    }
-
     std::shared_ptr<FakeController> controller;
 };
 
@@ -53,7 +44,7 @@ TEST_F(Invocation, ResultReachesTheHostOnALaterTurnExactlyOnce)
     QPointer<FakeExecutor> executor = controller->executors.value(0);
     ASSERT_TRUE(executor);
 
-    settle();
+    drainPostedEvents();
     ASSERT_EQ(received.results.size(), 1);
     EXPECT_EQ(received.results[0].result, 2);
     EXPECT_EQ(received.results[0].errorCode, 0);
@@ -136,7 +127,7 @@ TEST_F(Invocation, SecondRequestOfAPendingScenarioIsRefusedSilently)
                                             "call with same scenario context."),
                              QStringLiteral("warning"), QStringLiteral("ambrel")),
                   c.duplicate);
-        settle();
+        drainPostedEvents();
         EXPECT_TRUE(second.results.isEmpty());
     }
 }
@@ -151,7 +142,7 @@ TEST_F(Invocation, DuplicateIsNeverAnsweredWhileTheFirstIsAnsweredOnce)
 
     controller->invoke(request(), first.callback());
     controller->invoke(other, second.callback());
-    settle();
+    drainPostedEvents();
     EXPECT_EQ(first.results.size(), 1);
     EXPECT_TRUE(second.results.isEmpty());
 }
@@ -163,7 +154,7 @@ TEST_F(Invocation, SameRequestAfterDeliveryIsANewCall)
 
     controller->invoke(request(), received.callback());
     const QString firstId = controller->pendingCalls().firstKey();
-    settle();
+    drainPostedEvents();
     ASSERT_EQ(received.results.size(), 1);
 
     controller->invoke(request(), received.callback());
@@ -172,7 +163,7 @@ TEST_F(Invocation, SameRequestAfterDeliveryIsANewCall)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9a-f-]{36}\\}$"))
                     .match(controller->pendingCalls().firstKey())
                     .hasMatch());
-    settle();
+    drainPostedEvents();
     EXPECT_EQ(received.results.size(), 2);
 }
 
@@ -196,7 +187,7 @@ TEST_F(Invocation, ExecutorThatCannotStartDeliversItsErrorResultLater)
     EXPECT_TRUE(received.results.isEmpty());
     EXPECT_TRUE(logHasLine(QStringLiteral("[KAsyncCallSession::call] executor run failed"),
                            QStringLiteral("error"), QStringLiteral("fendral")));
-    settle();
+    drainPostedEvents();
     ASSERT_EQ(received.results.size(), 1);
     EXPECT_EQ(received.results[0].result, 3);
     EXPECT_EQ(received.results[0].errorCode, -799);
@@ -212,7 +203,7 @@ TEST_F(Invocation, NoExecutorGivesTheDefaultResult)
 
     EXPECT_FALSE(controller->invoke(request(QStringLiteral("A")), dialog.callback()));
     EXPECT_FALSE(controller->invoke(request(QStringLiteral("B"), 1), widget.callback()));
-    settle();
+    drainPostedEvents();
     ASSERT_EQ(dialog.results.size(), 1);
     EXPECT_EQ(dialog.results[0].result, 3);
     EXPECT_EQ(dialog.results[0].errorCode, 0);
@@ -236,9 +227,10 @@ TEST_F(Invocation, ControllerGoneBeforeTheSessionAsksGivesTheDefaultResult)
         delivered = result;
         ++calls;
     }));
+    EXPECT_EQ(calls, 0) << "never inside call";
+    drainPostedEvents();
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(delivered.isValid());
-    settle();
     EXPECT_FALSE(guard);
 }
 
@@ -251,7 +243,7 @@ TEST_F(Invocation, ResultOfAnotherTypeGivesTheDefaultResult)
     controller->invoke(request(QStringLiteral("A")), dialog.callback());
     controller->scripts = {{Play::FinishLater, QVariant::fromValue(dialogResult(1, 0, "x"))}};
     controller->invoke(request(QStringLiteral("B"), 1), widget.callback());
-    settle();
+    drainPostedEvents();
     ASSERT_EQ(dialog.results.size(), 1);
     EXPECT_EQ(dialog.results[0].result, 3);
     EXPECT_EQ(dialog.results[0].errorCode, 0);
@@ -265,9 +257,24 @@ TEST_F(Invocation, SecondResultOfAnExecutorIsDropped)
     Received<ShowDialogResult> received;
 
     controller->invoke(request(), received.callback());
-    settle();
+    drainPostedEvents();
     EXPECT_EQ(received.results.size(), 1);
     EXPECT_TRUE(logContains(QStringLiteral("[IAsyncExecutor::finish] second answer dropped")));
+}
+
+TEST_F(Invocation, ExecutorThatFinishesAndThenFailsToStartIsAnsweredWithItsResultOnce)
+{
+    controller->scripts = {{Play::FinishInsideRunFalse, QVariant::fromValue(dialogResult(2, 0, "k"))}};
+    Received<ShowDialogResult> received;
+
+    EXPECT_FALSE(controller->invoke(request(), received.callback()));
+    EXPECT_TRUE(received.results.isEmpty());
+    drainPostedEvents();
+    ASSERT_EQ(received.results.size(), 1);
+    EXPECT_EQ(received.results[0].result, 2);
+    EXPECT_TRUE(logHasLine(QStringLiteral("[KAsyncCallSession::doCallback] second answer dropped"),
+                           QStringLiteral("warning"), QStringLiteral("ambrel")));
+    EXPECT_TRUE(controller->pendingCalls().isEmpty());
 }
 
 TEST_F(Invocation, WidgetThatDiedBeforeDeliveryIsDeliveredAsNull)
@@ -285,7 +292,7 @@ TEST_F(Invocation, WidgetThatDiedBeforeDeliveryIsDeliveredAsNull)
     controller->invoke(request(QStringLiteral("A"), 1), received.callback());
     controller->invoke(request(QStringLiteral("B"), 1), received.callback());
     delete widget; // between the executor's result and the posted delivery
-    settle();
+    drainPostedEvents();
     ASSERT_EQ(received.results.size(), 2);
     EXPECT_EQ(received.results[0].widget, nullptr);
     EXPECT_EQ(received.results[1].widget, alive.data());
@@ -302,7 +309,7 @@ TEST_F(Invocation, DeliveryLineNamesTheSessionAddress)
         QStringLiteral("info"), QStringLiteral("fendral")));
     EXPECT_FALSE(address.startsWith(QLatin1Char('0')));
     EXPECT_EQ(address, address.toLower());
-    settle();
+    drainPostedEvents();
 }
 
 TEST_F(Invocation, GetterKeepsOneControllerWithItsFirstProvider)

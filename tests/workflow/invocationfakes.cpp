@@ -1,6 +1,6 @@
 #include "invocationfakes.h"
 
-#include <QTimer>
+#include <QMetaObject>
 
 namespace invocationtest {
 
@@ -23,16 +23,22 @@ bool FakeExecutor::run(const QVariant&)
 {
     switch (m_play) {
     case Play::FinishLater:
-        QTimer::singleShot(0, this, &FakeExecutor::finishNow);
+        QMetaObject::invokeMethod(this, &FakeExecutor::finishNow, Qt::QueuedConnection);
         return true;
     case Play::FinishInside:
         finishNow();
         return true;
+    case Play::FinishInsideRunFalse:
+        finishNow();
+        return false;
     case Play::FinishTwice:
-        QTimer::singleShot(0, this, [this] {
-            finishNow();
-            finishNow();
-        });
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                finishNow();
+                finishNow();
+            },
+            Qt::QueuedConnection);
         return true;
     case Play::RunFalse:
         return false;

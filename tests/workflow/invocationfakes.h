@@ -21,11 +21,12 @@ namespace invocationtest {
 // What a fake executor does when it is run.
 enum class Play
 {
-    FinishLater,  // run true, `finished` with the result on a later turn
-    FinishInside, // `finished` inside run, then run true
-    FinishTwice,  // two `finished` on a later turn
-    RunFalse,     // run false; errorResult gives the error result
-    Never,        // run true and never finishes
+    FinishLater,          // run true, `finished` with the result on a later turn
+    FinishInside,         // `finished` inside run, then run true
+    FinishTwice,          // two `finished` on a later turn
+    FinishInsideRunFalse, // `finished` inside run, then run false
+    RunFalse,             // run false; errorResult gives the error result
+    Never,                // run true and never finishes
 };
 
 class FakeExecutor : public IAsyncExecutor, public IContextConstructor

@@ -11,6 +11,7 @@
 #include "testing/timingtesting.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -19,6 +20,8 @@ using namespace testsupport;
 namespace {
 
 constexpr int kShortWaitMs = 100;
+// Bounds only a failure.
+constexpr int kGenerousDeadlineMs = 30000;
 
 class LoginVerifierTest : public AmbrelTest
 {
@@ -42,6 +45,13 @@ protected:
     {
         m_context = std::make_shared<wf::KWorkflowContext>(param, nullptr);
         m_task->setContext(m_context);
+    }
+
+    // Whether the task waits for the privileges after a login.
+    bool waitsForPrivileges() const
+    {
+        const auto* timer = m_task->findChild<QTimer*>(QStringLiteral("privilegeWait"));
+        return timer && timer->isActive();
     }
 
     static rimdol::KAccountSdkProxy* sdk() { return platform::testing::accountSdk(); }
@@ -147,11 +157,11 @@ TEST_F(LoginVerifierTest, LoginOkThenPrivilegesSucceeds)
     ASSERT_TRUE(callbackTask());
     platform::testing::setSignedInUser(QStringLiteral("u1"));
     EXPECT_TRUE(callbackTask()(QVariantMap{{"result", "ok"}}));
-    EXPECT_TRUE(m_reports.isEmpty()) << "waits for the privileges";
+    EXPECT_TRUE(m_reports.isEmpty());
+    EXPECT_TRUE(waitsForPrivileges());
     Q_EMIT sdk()->privilegeInfoReady();
     expectReport("success", 0, 0, QString());
-    processEventsFor(kShortWaitMs * 2);
-    EXPECT_EQ(m_reports.size(), 1);
+    EXPECT_FALSE(waitsForPrivileges()) << "the wait ends with the notice";
 }
 
 TEST_F(LoginVerifierTest, PrivilegesThenLoginOkSucceedsOnceAtTheNotice)
@@ -161,16 +171,16 @@ TEST_F(LoginVerifierTest, PrivilegesThenLoginOkSucceedsOnceAtTheNotice)
     Q_EMIT sdk()->privilegeInfoReady();
     expectReport("success", 0, 0, QString());
     EXPECT_TRUE(callbackTask()(QVariantMap{{"result", "ok"}}));
-    processEventsFor(kShortWaitMs * 2);
     EXPECT_EQ(m_reports.size(), 1);
+    EXPECT_FALSE(waitsForPrivileges()) << "nothing to wait for after the report";
 }
 
 TEST_F(LoginVerifierTest, NoticeWhileNobodyIsSignedInProvesNothing)
 {
     EXPECT_TRUE(m_task->run());
     Q_EMIT sdk()->privilegeInfoReady();
-    processEventsFor(kShortWaitMs * 2);
-    EXPECT_TRUE(m_reports.isEmpty()) << "no report and no timer";
+    EXPECT_TRUE(m_reports.isEmpty());
+    EXPECT_FALSE(waitsForPrivileges()) << "the login window may stay open as long as the user likes";
     EXPECT_TRUE(callbackTask()(QVariantMap{{"result", "cancel"}}));
     expectReport("fail", -1, -599, QStringLiteral("login failed, login result=cancel"));
     EXPECT_TRUE(logHasLine("[LoginVerifier::onLoginCallback] login failed, login result=cancel", "warning",
@@ -183,7 +193,7 @@ TEST_F(LoginVerifierTest, NoPrivilegesAfterTheLoginTimesOut)
     EXPECT_TRUE(m_task->run());
     platform::testing::setSignedInUser(QStringLiteral("u1"));
     EXPECT_TRUE(callbackTask()(QVariantMap{{"result", "ok"}}));
-    ASSERT_TRUE(waitUntil([&] { return !m_reports.isEmpty(); }, kShortWaitMs * 20));
+    ASSERT_TRUE(waitUntil([&] { return !m_reports.isEmpty(); }, kGenerousDeadlineMs));
     expectReport("fail", -1, -892, QStringLiteral("privilege infoready timeout after login success"));
     Q_EMIT sdk()->privilegeInfoReady();
     EXPECT_EQ(m_reports.size(), 1);

@@ -60,7 +60,7 @@ TEST_F(PromotionHandler, WithoutAControllerEachCallIsAnsweredAtOnceWithTheFailur
     EXPECT_EQ(widget.results[0].errorCode, -999);
     EXPECT_EQ(widget.results[0].message, QStringLiteral("build controller failed"));
 
-    processEventsFor(10);
+    drainPostedEvents();
     EXPECT_EQ(dialog.results.size(), 1);
     EXPECT_EQ(widget.results.size(), 1);
 }
@@ -90,7 +90,7 @@ TEST_F(PromotionHandler, ControllerGetsTheModulesWorkflowConfigurationAndAnswers
     EXPECT_TRUE(dialog.results.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !dialog.results.isEmpty(); }));
     EXPECT_EQ(dialog.results[0].result, 1);
-    processEventsFor(10);
+    drainPostedEvents();
     EXPECT_EQ(dialog.results.size(), 1);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using namespace testsupport;
@@ -39,10 +40,10 @@ public:
         ++runs;
         switch (m_play) {
         case Play::ReportInside:
-            Q_EMIT complete(result());
+            finish(result());
             return true;
         case Play::ReportLater:
-            QTimer::singleShot(0, this, [this] { Q_EMIT complete(result()); });
+            QTimer::singleShot(0, this, [this] { finish(result()); });
             return true;
         case Play::RunFalse:
             errorCode = -42;
@@ -65,6 +66,9 @@ public:
         r.message = QStringLiteral("message of ") + objectName();
         return r;
     }
+
+    // Reports now, as a step answering late would.
+    bool reportNow() { return finish(result()); }
 
     int runs = 0;
     int resultCode = 5;
@@ -174,8 +178,9 @@ TEST_F(WorkflowEngine, LastTaskBeforeTheEndGivesTheResult)
              {"show", "operation", {rule("default", "end")}, play, QStringLiteral("fail")},
              {"end", "end", {}}});
         ASSERT_TRUE(engine->start());
+        EXPECT_TRUE(m_results.isEmpty()) << "never inside start, even when every step reports at once";
         ASSERT_TRUE(waitUntil([&] { return !m_results.isEmpty(); }));
-        processEventsFor(20);
+        drainPostedEvents();
         ASSERT_EQ(m_results.size(), 1);
         EXPECT_EQ(m_results[0].result, 5);
         EXPECT_EQ(m_results[0].data, (QJsonObject{{"from", "show"}}));
@@ -184,10 +189,12 @@ TEST_F(WorkflowEngine, LastTaskBeforeTheEndGivesTheResult)
     }
 }
 
-TEST_F(WorkflowEngine, EndRootFinishesInsideStartWithTheCompletedMessage)
+TEST_F(WorkflowEngine, EndRootFinishesOnTheTurnAfterStartWithTheCompletedMessage)
 {
     KWorkflowEngine* engine = build(QStringLiteral("e1"), {{"e1", "end", {}}, {"e2", "end", {}}});
     EXPECT_TRUE(engine->start());
+    EXPECT_TRUE(m_results.isEmpty());
+    drainPostedEvents();
     ASSERT_EQ(m_results.size(), 1);
     EXPECT_EQ(m_results[0].result, -1);
     EXPECT_EQ(m_results[0].errorCode, 0);
@@ -231,7 +238,8 @@ TEST_F(WorkflowEngine, RootThatCannotRunFailsTheStart)
         EXPECT_FALSE(engine->start());
         EXPECT_EQ(engine->errorCode, c.code);
         EXPECT_EQ(engine->errorMessage, c.message);
-        EXPECT_TRUE(m_results.isEmpty());
+        drainPostedEvents();
+        EXPECT_TRUE(m_results.isEmpty()) << "a start that failed answers nothing later";
     }
 }
 
@@ -282,7 +290,7 @@ TEST_F(WorkflowEngine, LaterStepThatCannotGoOnEndsTheRunWithItsError)
         KWorkflowEngine* engine = build(QStringLiteral("a"), c.nodes);
         EXPECT_TRUE(engine->start());
         ASSERT_TRUE(waitUntil([&] { return !m_results.isEmpty(); }));
-        processEventsFor(20);
+        drainPostedEvents();
         ASSERT_EQ(m_results.size(), 1);
         EXPECT_EQ(m_results[0].result, -1);
         EXPECT_TRUE(m_results[0].data.isEmpty());
@@ -301,11 +309,22 @@ TEST_F(WorkflowEngine, StartsOnceAndFinishesOnce)
     ASSERT_TRUE(engine->start());
     EXPECT_FALSE(engine->start());
     EXPECT_EQ(m_tasks.value(QStringLiteral("a"))->runs, 1);
-    // The task reports twice: the second report must not finish the run again.
     FakeTask* task = m_tasks.value(QStringLiteral("a"));
-    Q_EMIT task->complete(task->result());
-    Q_EMIT task->complete(task->result());
+    EXPECT_TRUE(task->reportNow());
+    EXPECT_EQ(m_results.size(), 1) << "a step answering late goes on inside its report";
+    EXPECT_FALSE(task->reportNow());
+    EXPECT_TRUE(logHasLine(QStringLiteral("[IWorkflowNodeTask::finish] second answer dropped"),
+                           QStringLiteral("warning"), QStringLiteral("ambrel")));
+    // A node answering after the run ended starts nothing more.
+    clearCapturedLog();
+    const QList<KWorkflowNode*> nodes = engine->findChildren<KWorkflowNode*>();
+    const auto first =
+        std::find_if(nodes.begin(), nodes.end(), [](KWorkflowNode* node) { return node->id() == "a"; });
+    ASSERT_NE(first, nodes.end());
+    engine->onExecuteResponese(*first);
+    drainPostedEvents();
     EXPECT_EQ(m_results.size(), 1);
+    EXPECT_FALSE(logContains(QStringLiteral("route loops back")));
 }
 
 TEST_F(WorkflowEngine, NullNodeAnswerEndsTheRun)

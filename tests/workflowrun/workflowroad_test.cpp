@@ -61,18 +61,20 @@ public:
     void onWorkflow(const WorkflowResult& result) { results.append(result); }
     Ambrel::WorkflowCallback callback() { return {this, &HostFunction::onWorkflow}; }
 
-    // The first answer, then a while longer for a wrong second one.
-    bool waitForOneAnswer(int timeoutMs = 5000)
+    // The first answer, then whatever was already on its way: the call's one
+    // answer is the session's to keep.
+    bool waitForOneAnswer()
     {
-        const bool one = waitUntil([this] { return !results.isEmpty(); }, timeoutMs);
-        processEventsFor(kLingerMs);
+        const bool one = waitUntil([this] { return !results.isEmpty(); }, kDeadlineMs);
+        drainPostedEvents();
         return one && results.size() == 1;
     }
 
     QList<WorkflowResult> results;
 
 private:
-    static constexpr int kLingerMs = 50;
+    // Bounds only a failure.
+    static constexpr int kDeadlineMs = 30000;
 };
 
 class WorkflowRoad : public PanelTest
