@@ -5,9 +5,18 @@ set -uo pipefail
 script=$1
 case_name=$2
 
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
+# The first folder's tool of a name wins, as on PATH. One ln for all of them:
+# a process per tool takes half a minute on a loaded machine.
+declare -A seen=()
+tools=()
 for dir in /usr/local/bin /usr/bin /bin; do
   [ -d "$dir" ] || continue
   for tool in "$dir"/*; do
@@ -15,14 +24,12 @@ for dir in /usr/local/bin /usr/bin /bin; do
     case "$name" in
       dpkg | dpkg-query | apt | apt-get | apt-cache) continue ;;
     esac
-    [ -e "$work/bin/$name" ] || ln -s "$tool" "$work/bin/$name"
+    [ -n "${seen[$name]:-}" ] && continue
+    seen[$name]=1
+    tools+=("$tool")
   done
 done
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+ln -s -t "$work/bin" -- "${tools[@]}" || fail "cannot link the tools"
 
 case "$case_name" in
   AllPresentWithoutAptSucceeds)
