@@ -163,6 +163,43 @@ TEST_F(DevServerHostileClient, HistoryStaysWithinItsByteBudget)
     EXPECT_EQ(m_server.postCount(kSingle), requests);
 }
 
+// Memory the history really holds: every buffer's allocation, not only the bytes in use.
+qint64 heldBytes(const KNorvaneDevRequest& request)
+{
+    qint64 bytes = request.method.capacity() + request.body.capacity() + request.bodySha256.capacity() +
+                   2 * (qint64(request.path.capacity()) + request.query.capacity());
+    for (const KNorvaneDevRequest::Header& h : request.headers)
+        bytes += h.first.capacity() + h.second.capacity();
+    for (const QString& code : request.codes)
+        bytes += 2 * qint64(code.capacity());
+    return bytes;
+}
+
+// The full history of small requests stays within what the README promises: its byte budget plus some
+// hundred bytes per entry. A body sharing the connection's read buffer would hold 64 KiB each.
+TEST_F(DevServerHostileClient, FullHistoryHoldsItsBudgetOfMemory)
+{
+    constexpr qint64 kPerEntryBytes = 512;
+    constexpr int kBatch = 200;
+    writeItem(QStringLiteral("CHA001"));
+    const QByteArray body = R"({"channel_code":"CHA001"})";
+    for (int sent = 0; sent < KNorvaneDevServer::MaxRecordedRequests; sent += kBatch) {
+        std::vector<QNetworkReply*> replies;
+        for (int i = 0; i < kBatch; ++i)
+            replies.push_back(startPost(kSingle, body));
+        for (QNetworkReply* reply : replies)
+            ASSERT_EQ(wait(reply).status, 200) << sent;
+    }
+
+    const QList<KNorvaneDevRequest> kept = m_server.requests();
+    ASSERT_EQ(kept.size(), KNorvaneDevServer::MaxRecordedRequests);
+    qint64 bytes = 0;
+    for (const KNorvaneDevRequest& request : kept)
+        bytes += heldBytes(request);
+    EXPECT_LE(bytes, KNorvaneDevServer::MaxRecordedBytes + kept.size() * kPerEntryBytes);
+    EXPECT_EQ(kept.last().body, body);
+}
+
 TEST_F(DevServerHostileClient, PostsToOtherPathsAreNotCounted)
 {
     for (int i = 0; i < 50; ++i)

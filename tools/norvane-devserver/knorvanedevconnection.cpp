@@ -208,7 +208,9 @@ void KNorvaneDevConnection::onReadyRead()
             }
             return;
         }
-        m_request.body = m_buffer.left(m_contentLength);
+        // A copy of its own size: left() of the whole buffer would share the read buffer's 64 KiB,
+        // and the history keeps every request.
+        m_request.body = QByteArray(m_buffer.constData(), int(m_contentLength));
         m_buffer.clear();
         dispatch(0);
         return;

@@ -107,7 +107,14 @@ KNorvaneDevFixtures::Read KNorvaneDevFixtures::readFile(const QString& name, QBy
         *error = QStringLiteral("cannot read %1: %2").arg(name, file.errorString());
         return Read::Failed;
     }
-    *content = file.read(kMaxFixtureBytes + 1);
+    // Read at its size (one byte more shows a file that grew): a buffer of the largest size allowed
+    // would stay allocated with the answer.
+    *content = file.read(qMin(file.size(), kMaxFixtureBytes) + 1);
+    if (content->size() > kMaxFixtureBytes) {
+        *error = QStringLiteral("%1 is not a file of at most %2 bytes").arg(name).arg(kMaxFixtureBytes);
+        content->clear();
+        return Read::Failed;
+    }
     if (signature) {
         *signature = QCryptographicHash::hash(*content, QCryptographicHash::Sha1) +
                      QByteArray::number(info.lastModified().toMSecsSinceEpoch());
