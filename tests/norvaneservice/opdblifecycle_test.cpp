@@ -261,11 +261,11 @@ INSTANTIATE_TEST_SUITE_P(
             [](OpDBService& s) { s.write(OpDbTest::answer({OpDbTest::item(QStringLiteral("ch_a"))})); },
             "OpDataUpdater::Run",
             "insert or update CppSQLite3Exception happened. sql=INSERT INTO norvaneOp(channel, response, "
-            "dirty, expire_at, extra_data, listen_change, mk_key, lang, user_id, last_code) VALUES(?, ?, ?, "
-            "?, ?, ?, ?, ?, ?, ?)ON CONFLICT(channel,lang, user_id) DO UPDATE SET response = ?, dirty = "
-            "false, expire_at = ?,extra_data = ?, listen_change = ?, mk_key = ?, lang = ?, user_id = ?, "
-            "last_code =? WHERE channel=? AND lang=? AND user_id=?;, error=1, errorMsg=no such table: "
-            "norvaneOp"},
+            "dirty, expire_at, extra_data, listen_change, mk_key, lang, user_id, last_code) VALUES(?, ?, 0, "
+            "?, ?, ?, ?, ?, ?, ?) ON CONFLICT(channel, lang, user_id) DO UPDATE SET response = "
+            "excluded.response, dirty = 0, expire_at = excluded.expire_at, extra_data = excluded.extra_data, "
+            "listen_change = excluded.listen_change, mk_key = excluded.mk_key, last_code = "
+            "excluded.last_code;, error=1, errorMsg=no such table: norvaneOp"},
         FailureCase{
             "Taint",
             [](OpDBService& s) {

@@ -5,6 +5,7 @@
 #include "testing/accounttesting.h"
 #include "testing/platformstate.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 
 #include <functional>
@@ -163,14 +164,18 @@ TEST_F(OpDbReadWrite, WritingAnExistingRowReplacesItAndClearsDirtKeepingTheVersi
     ASSERT_EQ(dump(QStringLiteral("SELECT dirty, version FROM norvaneOp")),
               QStringList{QStringLiteral("1|3")});
 
-    // The same channel in other capitals is the same row.
-    writeNow(*service,
-             {item(QStringLiteral("CH_A"), QStringLiteral("{\"v\":2}"), QStringLiteral("u1"),
-                   {QStringLiteral("sku")})},
-             101);
-    EXPECT_EQ(dump(QStringLiteral(
-                  "SELECT channel, response, dirty, version, last_code, listen_change FROM norvaneOp")),
-              QStringList{QStringLiteral("ch_a|{\"v\":2}|0|3|101|sku")});
+    // The same channel in other capitals is the same row; every column but the key and the version
+    // takes the new answer's value.
+    OpChannelData again = item(QStringLiteral("CH_A"), QStringLiteral("{\"v\":2}"), QStringLiteral("u1"),
+                               {QStringLiteral("sku")});
+    again.extraData = QJsonObject{{QStringLiteral("channel_code"), QStringLiteral("CH_A")}};
+    again.expireAt = QDateTime::fromSecsSinceEpoch(4102444800, Qt::UTC);
+    writeNow(*service, {again}, 101);
+    EXPECT_EQ(
+        dump(QStringLiteral("SELECT channel, response, dirty, version, last_code, listen_change, mk_key, "
+                            "extra_data, expire_at, lang, user_id FROM norvaneOp")),
+        QStringList{QStringLiteral("ch_a|{\"v\":2}|0|3|101|sku|mk-CH_A|{\"channel_code\":\"CH_A\"}|"
+                                   "4102444800|zh-CN|u1")});
     EXPECT_EQ(readChannels(*service, {QStringLiteral("ch_a")}), QStringList{QStringLiteral("ch_a")});
 }
 

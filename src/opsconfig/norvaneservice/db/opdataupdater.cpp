@@ -10,12 +10,15 @@
 
 namespace {
 
+// A row of the same channel, language and user is updated in place: its key
+// columns already hold those values, and the new ones come from the row the
+// insert would have added, so each value is bound once.
 const char kUpsert[] =
     "INSERT INTO norvaneOp(channel, response, dirty, expire_at, extra_data, listen_change, mk_key, lang, "
-    "user_id, last_code) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)ON CONFLICT(channel,lang, user_id) DO UPDATE "
-    "SET "
-    "response = ?, dirty = false, expire_at = ?,extra_data = ?, listen_change = ?, mk_key = ?, lang = ?, "
-    "user_id = ?, last_code =? WHERE channel=? AND lang=? AND user_id=?;";
+    "user_id, last_code) VALUES(?, ?, 0, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(channel, lang, user_id) DO UPDATE "
+    "SET response = excluded.response, dirty = 0, expire_at = excluded.expire_at, extra_data = "
+    "excluded.extra_data, listen_change = excluded.listen_change, mk_key = excluded.mk_key, last_code = "
+    "excluded.last_code;";
 const char kListenSeparator[] = ",";
 
 qint64 secondsSinceEpoch(const QDateTime& at)
@@ -25,31 +28,15 @@ qint64 secondsSinceEpoch(const QDateTime& at)
 
 void bindItem(vmolite::KDBStatement& statement, const OpChannelData& item, qint64 code)
 {
-    const qint64 expireAt = secondsSinceEpoch(item.expireAt);
-    const QString extraData = QString::fromUtf8(QJsonDocument(item.extraData).toJson(QJsonDocument::Compact));
-    const QString listenChange = item.listenChange.join(QLatin1String(kListenSeparator));
-
     statement.bind(1, item.channel);
     statement.bind(2, item.response);
-    statement.bind(3, 0);
-    statement.bind(4, expireAt);
-    statement.bind(5, extraData);
-    statement.bind(6, listenChange);
-    statement.bind(7, item.mkKey);
-    statement.bind(8, item.lang);
-    statement.bind(9, item.userId);
-    statement.bind(10, code);
-    statement.bind(11, item.response);
-    statement.bind(12, expireAt);
-    statement.bind(13, extraData);
-    statement.bind(14, listenChange);
-    statement.bind(15, item.mkKey);
-    statement.bind(16, item.lang);
-    statement.bind(17, item.userId);
-    statement.bind(18, code);
-    statement.bind(19, item.channel);
-    statement.bind(20, item.lang);
-    statement.bind(21, item.userId);
+    statement.bind(3, secondsSinceEpoch(item.expireAt));
+    statement.bind(4, QString::fromUtf8(QJsonDocument(item.extraData).toJson(QJsonDocument::Compact)));
+    statement.bind(5, item.listenChange.join(QLatin1String(kListenSeparator)));
+    statement.bind(6, item.mkKey);
+    statement.bind(7, item.lang);
+    statement.bind(8, item.userId);
+    statement.bind(9, code);
 }
 
 } // namespace
