@@ -135,6 +135,10 @@ void KNorvaneReplyHanlder::dataProcess(const QByteArray& body, const QString& se
     if (ok && m_config)
         m_config->_saveCache(m_request.code, qlx::currentDateTime().addSecs(maxAge), reply.configs,
                              reply.dcList, reply.listenWords, sendUser);
+    // Recorded before the answer: a host may end on the answer's turn, and the
+    // codes the reply outdates must not answer from the cache in its next run.
+    if (m_config && !reply.taints.isEmpty())
+        m_config->onGotTaints(reply.taints);
 
     // The answer may end the client, and with it this handler: from here on
     // only locals are used.
@@ -142,18 +146,8 @@ void KNorvaneReplyHanlder::dataProcess(const QByteArray& body, const QString& se
     const KNorvaneFiledRequestPtr filed = m_filed;
     filed->finish(sendUser, ok ? NorVaneStatus::Success : NorVaneStatus::DataInvalidate, reply.configs,
                   elapsedMs);
-    if (!config)
-        return;
-    if (!reply.taints.isEmpty()) {
-        QMetaObject::invokeMethod(
-            config.data(),
-            [config, taints = reply.taints] {
-                if (config)
-                    config->onGotTaints(taints);
-            },
-            Qt::QueuedConnection);
-    }
-    config->collector()->addRequest(elapsedMs);
+    if (config)
+        config->collector()->addRequest(elapsedMs);
 }
 
 bool KNorvaneReplyHanlder::parseReplyData(const NorVaneRequestInfo& request, qint64 elapsedMs,

@@ -18,10 +18,10 @@ const QString kCode = QStringLiteral("AMBRPNL001,AMBRDLG001");
 class SampleHostCache : public AmbrelTest
 {
 protected:
-    // The answer line of `ambrel-host get kCode`; an empty object when the run failed.
-    QJsonObject get(QByteArray* err)
+    // The answer line of `ambrel-host get code`; an empty object when the run failed.
+    QJsonObject get(QByteArray* err, const QString& code = kCode)
     {
-        const HostRun run = runSampleHost(homePath(), {QStringLiteral("get"), kCode});
+        const HostRun run = runSampleHost(homePath(), {QStringLiteral("get"), code});
         *err = run.err;
         if (run.exitCode != 0)
             return QJsonObject();
@@ -69,6 +69,21 @@ TEST_F(SampleHostCache, SecondRunAnswersFromTheSettingsCache)
     EXPECT_TRUE(totals(firstEvents, QStringLiteral("fromcache")).isEmpty());
     ASSERT_EQ(totals(secondEvents, QStringLiteral("fromcache")).size(), 1);
     EXPECT_TRUE(totals(secondEvents, QStringLiteral("fromrequest")).isEmpty());
+}
+
+// A run whose answer outdates another code (a taint) ends on the answer's
+// turn: the next run still asks the service for that code.
+TEST_F(SampleHostCache, ATaintOfOneRunOutdatesItsCodeForTheNext)
+{
+    const QString outdated = QStringLiteral("AMBRDLG001");
+    QByteArray err;
+    ASSERT_EQ(get(&err, outdated).value(QStringLiteral("status")), 0) << err.constData();
+    ASSERT_EQ(get(&err, QStringLiteral("AMBRTNT001")).value(QStringLiteral("status")), 0) << err.constData();
+    const int before = eventsFromFile().size();
+
+    ASSERT_EQ(get(&err, outdated).value(QStringLiteral("status")), 0) << err.constData();
+    const QList<CapturedEvent> third = eventsFromFile().mid(before);
+    EXPECT_EQ(ofType(third, QStringLiteral("fromrequest")).size(), 1) << "answered from the outdated cache";
 }
 
 } // namespace

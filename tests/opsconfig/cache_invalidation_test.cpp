@@ -226,10 +226,16 @@ TEST_F(TaintMarking, NoticesInAReplyMarkTheirChannels)
                                         {QStringLiteral("version"), 2}}});
     writeFixture(QStringLiteral("TR2"), whole);
     AnswerRecorder recorder;
-    ASSERT_TRUE(send(recorder.request(QStringLiteral("TR2"))));
+    NorVaneRequestInfo request = recorder.request(QStringLiteral("TR2"));
+    // What a process that ends on the answer's turn leaves behind.
+    QVariant versionAtAnswer;
+    request.callback = [&](NorVaneStatus status, const QList<QJsonObject>& objects) {
+        versionAtAnswer = stored(QStringLiteral("TR9"), QStringLiteral("tantVersion"));
+        recorder.answers.append(ReceivedAnswer{status, objects});
+    };
+    ASSERT_TRUE(send(request));
     ASSERT_TRUE(waitForAnswers(recorder, 1));
-    ASSERT_TRUE(waitUntil(
-        [] { return stored(QStringLiteral("TR9"), QStringLiteral("tantVersion")).toLongLong() == 4; }));
+    EXPECT_EQ(versionAtAnswer.toLongLong(), 4) << "recorded before the answer";
     EXPECT_FALSE(answersFromCache(QStringLiteral("TR9")));
     EXPECT_TRUE(stored(QStringLiteral("TR9"), QStringLiteral("dirty")).toBool());
     EXPECT_TRUE(answersFromCache(QStringLiteral("TR2")));
