@@ -310,7 +310,7 @@ TEST_F(ServiceFrontTest, TaintsOfAnAnswerRemoveTheirChannelsFromMemory)
     EXPECT_EQ(askAndWait({kB}).origin, "0");
 }
 
-TEST_F(ServiceFrontTest, ItemWithCdnContentIsAnsweredButNeitherKeptNorStored)
+TEST_F(ServiceFrontTest, ItemWithCdnContentIsAnsweredAndKeptInMemoryButNotStored)
 {
     QJsonObject cdnItem = item(kB, "placeholder");
     cdnItem.insert(QStringLiteral("cdn_url"), server.url(QStringLiteral("/cdn/b.json")).toString());
@@ -319,11 +319,16 @@ TEST_F(ServiceFrontTest, ItemWithCdnContentIsAnsweredButNeitherKeptNorStored)
     const ServiceAnswer answer = askAndWait({kA, kB});
     EXPECT_EQ(answer.status, 0);
     EXPECT_EQ(title(answer, kB), "placeholder");
-    EXPECT_TRUE(service().localCache()->get(kA).has_value());
-    EXPECT_FALSE(service().localCache()->stored(kB).has_value());
+    ASSERT_EQ(posts(), 1);
     waitForDatabase();
     EXPECT_EQ(storedRows().size(), 1);
     EXPECT_TRUE(server.requests(QStringLiteral("/cdn/b.json")).isEmpty());
+
+    // Asked again in this process, both come from memory.
+    const ServiceAnswer again = askAndWait({kB, kA});
+    EXPECT_EQ(again.origin, "memory_cache");
+    EXPECT_EQ(title(again, kB), "placeholder");
+    EXPECT_EQ(posts(), 1);
 }
 
 TEST_F(ServiceFrontTest, GetConfigAnswersFromMemoryOrDatabaseElseTheDefault)

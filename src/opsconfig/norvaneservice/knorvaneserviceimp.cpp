@@ -217,15 +217,9 @@ void KNorvaneServiceImp::onUpdateFinished(const Answer& answer, const RetryConte
 {
     if (retrySeconds < 1 || context.retryCount >= kMaxRetries) {
         finish(answer, status, origin, items);
-        // Items whose content lies at a CDN address are not kept: their stored
-        // row, merged with that content by the pre-request, is what later
-        // lookups should find.
-        QList<OpData> kept;
-        for (const OpData& item : items) {
-            if (item.data.cdnUrl.isEmpty())
-                kept << item;
-        }
-        d->cache->update(kept);
+        // Items with a CDN address too: they are never stored, and a second
+        // ask in this process would post again for them.
+        d->cache->update(items);
         if (!taints.isEmpty())
             d->center->fireForTantsData(taints);
         return;
