@@ -209,5 +209,34 @@ TEST_F(PreRequestTest, FailedPassIsRetriedAsAskedAndThenRecordsNoAge)
     EXPECT_TRUE(storedRows().isEmpty());
 }
 
+// A taint in a pass's answer says what this process and the database hold of
+// its channel is out of date: the next ask goes to the service.
+TEST_F(PreRequestTest, TaintsOfAPassOutdateTheirChannelInMemoryAndInTheDatabase)
+{
+    const QString outdated = QStringLiteral("CH_OLD");
+    server.setResponse(QLatin1String(kActivityPath), ok({item(outdated, QStringLiteral("old"))}));
+    ASSERT_EQ(askAndWait({outdated}).status, 0);
+    ASSERT_EQ(askAndWait({outdated}).origin, "memory_cache");
+
+    QJsonObject tainting = item(QStringLiteral("CH_PLAIN"), QStringLiteral("plain"));
+    tainting.insert(
+        QStringLiteral("taints"),
+        QJsonArray{QJsonObject{{QStringLiteral("channel_code"), outdated}, {QStringLiteral("version"), 2}}});
+    server.setResponse(QLatin1String(kFetchPath), ok({tainting}));
+    service().runPreRequest();
+    // The pass has ended once it recorded its age.
+    ASSERT_TRUE(waitUntil([&] { return storedAge() > 0; }));
+    waitForDatabase();
+    waitForDatabase({QStringLiteral("preqeust")});
+    EXPECT_EQ(dump(QStringLiteral("SELECT channel, dirty, version FROM norvaneOp ORDER BY channel")),
+              QStringList({"CH_OLD|1|2", "CH_PLAIN|0|0"}));
+
+    const int posts = server.requests(QLatin1String(kActivityPath)).size();
+    const ServiceAnswer again = askAndWait({outdated});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.origin, "0") << "answered from what the taint outdated";
+    EXPECT_EQ(server.requests(QLatin1String(kActivityPath)).size(), posts + 1);
+}
+
 } // namespace
 } // namespace testsupport

@@ -120,7 +120,8 @@ void PreRequest::onPrequestDataAvailable(const RetryContext& context, int status
     }
     m_service->updateEngine()->fetchCdnItems(CreateConfiguration(m_service, context.codes), origin, items);
     recordRequestDataMinimizedAge(items);
-    // A taint says stored data is stale whichever request brought it.
+    // A taint says stored data is stale whichever request brought it: dropped,
+    // its channel would answer from memory and the database until it expires.
     if (!taints.isEmpty() && m_service->dataChangeCenter())
         m_service->dataChangeCenter()->fireForTantsData(taints);
 }
