@@ -9,6 +9,7 @@ namespace {
 
 std::atomic<int> g_retryDelayMs{0};
 std::atomic<int> g_databaseStopWaitMs{0};
+std::atomic<int> g_databaseBusyRetryMs{0};
 std::atomic<int> g_loginPrivilegeWaitMs{0};
 
 } // namespace
@@ -33,6 +34,16 @@ int databaseStopWaitMs()
     return g_databaseStopWaitMs;
 }
 
+void setDatabaseBusyRetryMs(int ms)
+{
+    g_databaseBusyRetryMs = ms;
+}
+
+int databaseBusyRetryMs()
+{
+    return g_databaseBusyRetryMs;
+}
+
 void setLoginPrivilegeWaitMs(int ms)
 {
     g_loginPrivilegeWaitMs = ms;
@@ -48,6 +59,7 @@ void resetTimingControls()
     g_loginPrivilegeWaitMs = 0;
     g_retryDelayMs = 0;
     g_databaseStopWaitMs = 0;
+    g_databaseBusyRetryMs = 0;
 }
 
 } // namespace testing

@@ -12,6 +12,10 @@ int retryDelayMs();
 void setDatabaseStopWaitMs(int ms);
 int databaseStopWaitMs();
 
+// How long the operations database waits before it tries a file that was busy again, in ms.
+void setDatabaseBusyRetryMs(int ms);
+int databaseBusyRetryMs();
+
 // How long a login step waits for the account's privilege information after a login, in ms.
 void setLoginPrivilegeWaitMs(int ms);
 int loginPrivilegeWaitMs();

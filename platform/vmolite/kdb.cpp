@@ -186,6 +186,11 @@ bool KDB::isDamageError(int errorCode)
     return errorCode == SQLITE_CORRUPT || errorCode == SQLITE_NOTADB;
 }
 
+bool KDB::isBusyError(int errorCode)
+{
+    return errorCode == SQLITE_BUSY || errorCode == SQLITE_LOCKED;
+}
+
 void KDB::setError(int code, const QString& message)
 {
     m_lastErrorCode = code;

@@ -59,6 +59,8 @@ public:
 
     // Whether a result code says the file is not a sound database.
     static bool isDamageError(int errorCode);
+    // Whether a result code says another connection holds the file for now.
+    static bool isBusyError(int errorCode);
 
     int lastErrorCode() const { return m_lastErrorCode; }
     QString lastErrorMessage() const { return m_lastErrorMessage; }

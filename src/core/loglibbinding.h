@@ -65,3 +65,5 @@ private:
     LogLibBinding::instance().write(3, "", 0, AMBREL_FUNCTION, L"ambrel", format, ##__VA_ARGS__)
 #define NORVANE_LOG_ERROR(format, ...)                                                                       \
     LogLibBinding::instance().write(1, "", 0, AMBREL_FUNCTION, L"ambrel", format, ##__VA_ARGS__)
+#define NORVANE_LOG_WARNING(format, ...)                                                                     \
+    LogLibBinding::instance().write(2, "", 0, AMBREL_FUNCTION, L"ambrel", format, ##__VA_ARGS__)

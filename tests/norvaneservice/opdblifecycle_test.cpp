@@ -1,3 +1,4 @@
+#include "databaseholder.h"
 #include "opdbtest.h"
 
 #include "opsconfig/norvaneservice/datachangecenter.h"
@@ -14,8 +15,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include <future>
-#include <thread>
+#include <functional>
 
 using namespace testsupport;
 using norvaneservice::ExpirePayload;
@@ -133,35 +133,149 @@ TEST_F(OpDbLifecycle, DamagedFileIsMovedAsideAndStartedAfresh)
     EXPECT_EQ(readChannels(*service, {QStringLiteral("ch_a")}), QStringList{QStringLiteral("ch_a")});
 }
 
-TEST_F(OpDbLifecycle, BusyFileIsWaitedForAndNeverRepaired)
+TEST_F(OpDbLifecycle, FileHeldByAnotherProcessIsNeitherCheckedNorTouchedAndIsTriedAgainLater)
 {
     {
         auto service = makeService();
         writeNow(*service, {item(QStringLiteral("ch_a"))});
     }
-    // Back to a rollback journal, so that switching to the write-ahead log
-    // needs the lock that another connection holds for a moment.
-    ASSERT_EQ(dump(QStringLiteral("PRAGMA journal_mode=DELETE")), QStringList{QStringLiteral("delete")});
+    DatabaseHolder holder;
+    ASSERT_TRUE(holder.hold(dbPath()));
 
-    std::promise<void> locked;
-    std::thread holder([&locked] {
-        vmolite::KDB db;
-        db.open(norvaneservice::DatabaseService::databasePath());
-        db.execDML(QStringLiteral("BEGIN EXCLUSIVE; UPDATE norvaneOp SET mk_key='held';"));
-        locked.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        db.endTransaction();
-    });
-    locked.get_future().wait();
-
-    auto service = makeService();
-    holder.join();
+    OpDBService service;
+    EXPECT_FALSE(service.Initialize());
+    const QString open = QStringLiteral("norvaneservice::DBAccess::Open");
+    EXPECT_TRUE(logHas(3, open, QStringLiteral("config db result 0")));
     EXPECT_TRUE(
-        logHas(3, QStringLiteral("norvaneservice::DBAccess::Open"), QStringLiteral("config db result 1")));
+        logHas(1, open, QStringLiteral("db busy, not checked. error=5, errorMsg=database is locked")));
+    EXPECT_TRUE(logHas(2, QStringLiteral("norvaneservice::OpDBService::Initialize"),
+                       QStringLiteral("db busy, going on without it, next try in 30000 ms")));
     EXPECT_FALSE(logText().contains(QStringLiteral("check db result")));
-    EXPECT_FALSE(QFileInfo::exists(vmolite::KDB::damagedCopyPath(dbPath())));
-    EXPECT_EQ(dump(QStringLiteral("SELECT channel, mk_key FROM norvaneOp")),
-              QStringList{QStringLiteral("ch_a|held")});
+    EXPECT_FALSE(logText().contains(QStringLiteral("write access")));
+    // Without its file the database answers nothing and drops its jobs, at once.
+    EXPECT_EQ(readChannels(service, {QStringLiteral("ch_a")}), QStringList{QStringLiteral("<failed>")});
+    EXPECT_FALSE(service.write(answer({item(QStringLiteral("ch_b"))})));
+
+    ASSERT_TRUE(holder.release());
+    platform::testing::setDatabaseBusyRetryMs(1);
+    ASSERT_TRUE(waitUntil([&] {
+        return readChannels(service, {QStringLiteral("ch_a")}) == QStringList{QStringLiteral("ch_a")};
+    }));
+    EXPECT_TRUE(damagedCopy().isEmpty());
+    writeNow(service, {item(QStringLiteral("ch_b"))});
+    EXPECT_EQ(readChannels(service, {QStringLiteral("ch_b")}), QStringList{QStringLiteral("ch_b")});
+}
+
+// Where a damaged page is found after the file opened soundly.
+struct DamageCase
+{
+    const char* name;
+    std::function<void(OpDBService&)> find;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OpDbDamage : public OpDbTest, public ::testing::WithParamInterface<DamageCase>
+{
+protected:
+    // A sound file holding ch_a, its table's page then damaged.
+    void damagedFile()
+    {
+        {
+            auto service = makeService();
+            writeNow(*service, {item(QStringLiteral("ch_a"))});
+        }
+        ASSERT_TRUE(damageTablePage());
+    }
+};
+
+TEST_P(OpDbDamage, FileIsKeptAsideAndMadeAfreshSoTheNextWriteIsStored)
+{
+    damagedFile();
+    const QByteArray damaged = [] {
+        QFile file(dbPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    auto service = makeService();
+    GetParam().find(*service);
+    EXPECT_TRUE(logHas(2, QStringLiteral("norvaneservice::DBAccess::noteFailure"),
+                       QStringLiteral("db damaged, error=11, path=") + dbPath()));
+
+    writeNow(*service, {item(QStringLiteral("ch_c"))});
+    EXPECT_EQ(readChannels(*service, {QStringLiteral("ch_a"), QStringLiteral("ch_c")}),
+              QStringList{QStringLiteral("ch_c")});
+    EXPECT_TRUE(logHas(2, QStringLiteral("norvaneservice::OpDBService::moveDamagedFileAside"),
+                       QStringLiteral("db damaged, kept as %1, made afresh, result 1")
+                           .arg(vmolite::KDB::damagedCopyPath(dbPath()))));
+    EXPECT_EQ(damagedCopy(), damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpDbDamage,
+    ::testing::Values(DamageCase{"Read",
+                                 [](OpDBService& s) {
+                                     QList<OpChannelData> rows;
+                                     EXPECT_FALSE(s.query({QStringLiteral("ch_a")}, &rows, false));
+                                 }},
+                      // The worker's job fails; the write after it finds out.
+                      DamageCase{"Write",
+                                 [](OpDBService& s) {
+                                     EXPECT_TRUE(
+                                         s.write(OpDbTest::answer({OpDbTest::item(QStringLiteral("ch_b"))})));
+                                     EXPECT_TRUE(s.waitForIdle(OpDbTest::kJobWaitMs));
+                                 }}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OpDbLifecycle, FileIsReplacedAtMostOncePerProcess)
+{
+    {
+        auto service = makeService();
+        writeNow(*service, {item(QStringLiteral("ch_a"))});
+    }
+    ASSERT_TRUE(damageTablePage());
+    {
+        auto service = makeService();
+        EXPECT_EQ(readChannels(*service, {QStringLiteral("ch_a")}), QStringList{QStringLiteral("<failed>")});
+        writeNow(*service, {item(QStringLiteral("ch_b"))});
+    }
+    const QByteArray firstCopy = damagedCopy();
+    ASSERT_FALSE(firstCopy.isEmpty());
+
+    // The fresh file damaged too: kept as it is, and the database goes on without it.
+    ASSERT_TRUE(damageTablePage());
+    auto service = makeService();
+    EXPECT_EQ(readChannels(*service, {QStringLiteral("ch_b")}), QStringList{QStringLiteral("<failed>")});
+    EXPECT_FALSE(service->write(answer({item(QStringLiteral("ch_c"))})));
+    EXPECT_TRUE(logHas(2, QStringLiteral("norvaneservice::OpDBService::moveDamagedFileAside"),
+                       QStringLiteral("db damaged again, replaced once already, going on without it. path=") +
+                           dbPath()));
+    EXPECT_EQ(damagedCopy(), firstCopy);
+    EXPECT_EQ(readChannels(*service, {QStringLiteral("ch_b")}), QStringList{QStringLiteral("<failed>")});
+}
+
+TEST_F(OpDbLifecycle, EveryDatabaseOfTheProcessMovesToTheFreshFile)
+{
+    {
+        auto service = makeService();
+        writeNow(*service, {item(QStringLiteral("ch_a"))});
+    }
+    ASSERT_TRUE(damageTablePage());
+    auto finder = makeService();
+    auto other = makeService(); // the other configuration's, open on the same file
+
+    EXPECT_EQ(readChannels(*finder, {QStringLiteral("ch_a")}), QStringList{QStringLiteral("<failed>")});
+    writeNow(*finder, {item(QStringLiteral("ch_x"))});
+    EXPECT_EQ(readChannels(*other, {QStringLiteral("ch_x")}), QStringList{QStringLiteral("ch_x")});
+    writeNow(*other, {item(QStringLiteral("ch_y"))});
+    EXPECT_EQ(readChannels(*finder, {QStringLiteral("ch_y")}), QStringList{QStringLiteral("ch_y")});
+
+    // Neither database's end loses what the other wrote to the fresh file.
+    other.reset();
+    EXPECT_EQ(dump(QStringLiteral("SELECT channel FROM norvaneOp ORDER BY channel")),
+              QStringList({QStringLiteral("ch_x"), QStringLiteral("ch_y")}));
 }
 
 TEST_F(OpDbLifecycle, JobsStillQueuedAtShutdownAreRunFirst)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace testsupport {
 
@@ -103,6 +104,30 @@ QStringList OpDbTest::dump(const QString& sql)
         out << fields.join(QLatin1Char('|'));
     }
     return out;
+}
+
+::testing::AssertionResult OpDbTest::damageTablePage()
+{
+    // This connection is the only one: closing, it folds the log into the file.
+    const QStringList root =
+        dump(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='norvaneOp'"));
+    const QStringList pageSize = dump(QStringLiteral("PRAGMA page_size"));
+    if (root.size() != 1 || pageSize.size() != 1)
+        return ::testing::AssertionFailure() << "no table in " << dbPath().toStdString();
+    if (QFileInfo::exists(dbPath() + QStringLiteral("-wal")))
+        return ::testing::AssertionFailure() << "a connection is still open on the file";
+    const qint64 size = pageSize.first().toLongLong();
+    QFile file(dbPath());
+    if (!file.open(QIODevice::ReadWrite) || !file.seek((root.first().toLongLong() - 1) * size) ||
+        file.write(QByteArray(int(size), '\x5a')) != size)
+        return ::testing::AssertionFailure() << "cannot write " << dbPath().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+QByteArray OpDbTest::damagedCopy()
+{
+    QFile file(vmolite::KDB::damagedCopyPath(dbPath()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString OpDbTest::logText() const

@@ -29,6 +29,12 @@ public:
 
     // The rows of `sql` over a connection of its own, columns joined with "|".
     static QStringList dump(const QString& sql);
+    // Overwrites the page at the root of the table with bytes that are no
+    // page: the file's header stays sound, a read or write of the table fails
+    // as damaged. No connection may be open on the file (its log folded in).
+    static ::testing::AssertionResult damageTablePage();
+    // The bytes of the damaged copy of the file, empty when there is none.
+    static QByteArray damagedCopy();
 
 protected:
     void SetUp() override;

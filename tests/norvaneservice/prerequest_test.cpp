@@ -126,8 +126,9 @@ TEST_F(PreRequestTest, OnlyTheSuitesMainApplicationsScheduleIt)
         norvaneservice::KNorvaneServiceImp fresh;
         const bool main = QByteArray(name) != "Orvia" && QByteArray(name) != "other";
         EXPECT_EQ(fresh.timerSchedule()->isActive(), main);
-        if (main)
+        if (main) {
             EXPECT_GT(fresh.timerSchedule()->remainingMs(), TimerSchedule::kFirstDelayMs - 5000);
+        }
         platform::testing::resetThreadTiming();
     }
 }

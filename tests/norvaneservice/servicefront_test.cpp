@@ -15,10 +15,6 @@
 #include "testing/hosttesting.h"
 #include "testing/platformstate.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 namespace testsupport {
 namespace {
 
@@ -399,22 +395,6 @@ TEST_F(ServiceFrontTest, PreRequestCodeUsesItsOwnConfiguration)
     EXPECT_EQ(pre->url(), base + "/hvk/exec/api/fetch");
     EXPECT_EQ(pre->timeout(), 6000);
     EXPECT_EQ(prerequest->parent(), &service());
-}
-
-TEST_F(ServiceFrontTest, DamagedDatabaseIsMadeAgainAndTheServiceKeepsAnswering)
-{
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(dbPath()).absolutePath()));
-    QFile garbage(dbPath());
-    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    garbage.write(QByteArray(4096, '\x5a'));
-    garbage.close();
-
-    server.setResponse(QLatin1String(kActivityPath), ok({item(kA, "fresh")}));
-    const ServiceAnswer answer = askAndWait({kA});
-    EXPECT_EQ(answer.status, 0);
-    EXPECT_EQ(title(answer, kA), "fresh");
-    waitForDatabase();
-    EXPECT_EQ(storedRows(), QStringList({R"(CH_A|{"mk_key":"mk-CH_A","title":"fresh"})"}));
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "qlx/i18n.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonParseError>
 
 #include <memory>
 
@@ -35,6 +37,15 @@ std::wstring wide(const QString& text)
 QString joined(const QStringList& codes, char separator)
 {
     return codes.join(QLatin1Char(separator));
+}
+
+// A stored response that is not a JSON object would be answered as an empty
+// configuration; such a row is no hit, and the code is fetched again.
+bool isJsonObject(const QString& text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    return error.error == QJsonParseError::NoError && document.isObject();
 }
 
 } // namespace
@@ -88,8 +99,18 @@ QList<OpData> UpdateEngine::getFromDb(DatabaseService* database, const QStringLi
     if (!database)
         return {};
     QList<OpChannelData> rows;
-    if (database->query(codes, &rows, ignoreExpiry) && rows.size() == codes.size())
-        return OpData::fromChannelData(rows);
+    if (database->query(codes, &rows, ignoreExpiry)) {
+        QList<OpChannelData> readable;
+        for (const OpChannelData& row : qAsConst(rows)) {
+            if (isJsonObject(row.response))
+                readable << row;
+            else
+                NORVANE_LOG_WARNING(L"stored row of %s is not a json object, dropped",
+                                    wide(row.channel).c_str());
+        }
+        if (readable.size() == codes.size())
+            return OpData::fromChannelData(readable);
+    }
     NORVANE_LOG_INFO(L"hit %d/%d db cache %s", int(rows.size()), int(codes.size()),
                      wide(joined(codes, ',')).c_str());
     return {};

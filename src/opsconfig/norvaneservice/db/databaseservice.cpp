@@ -39,24 +39,35 @@ QString DatabaseService::databasePath()
 
 bool DatabaseService::Initialize()
 {
+    m_busy = false;
     const QString path = databasePath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         NORVANE_LOG_ERROR(L"mk norvane db path failed");
         return false;
     }
 
-    m_readAccess = std::make_unique<DBAccess>();
-    if (!m_readAccess->Open(path)) {
+    m_readAccess = std::make_unique<DBAccess>(DBAccess::Role::Reader);
+    if (!m_readAccess->Open(path, damageHandler())) {
         NORVANE_LOG_ERROR(L"read access connect failed, path=%s", path.toStdWString().c_str());
         return false;
     }
+    if (m_readAccess->busy()) {
+        m_busy = true;
+        return false;
+    }
 
-    m_writeAccess = std::make_unique<DBAccess>();
-    if (!m_writeAccess->Open(path)) {
+    m_writeAccess = std::make_unique<DBAccess>(DBAccess::Role::Writer);
+    if (!m_writeAccess->Open(path, damageHandler())) {
         NORVANE_LOG_ERROR(L"write access connect failed, path=%s", path.toStdWString().c_str());
         return false;
     }
-    return true;
+    m_busy = m_writeAccess->busy();
+    return !m_busy;
+}
+
+DBAccess::DamageHandler DatabaseService::damageHandler()
+{
+    return {};
 }
 
 } // namespace norvaneservice

@@ -24,7 +24,8 @@ public:
     DatabaseService(const DatabaseService&) = delete;
     DatabaseService& operator=(const DatabaseService&) = delete;
 
-    // Makes the database folder and opens the read and the write connection.
+    // Makes the database folder and opens the read and the write connection;
+    // false, with m_busy set, when another connection holds the file.
     virtual bool Initialize();
     // Appends the current user's and language's clean rows of `codes`
     // (expired ones too with `ignoreExpiry`); false when nothing could be read.
@@ -36,9 +37,14 @@ public:
     static QString databasePath();
 
 protected:
+    // How a connection moves a damaged file aside; empty: at once.
+    virtual DBAccess::DamageHandler damageHandler();
+
     std::unique_ptr<DBAccess> m_readAccess;
     std::unique_ptr<DBAccess> m_writeAccess;
     std::unique_ptr<QThread> m_workerThread;
+    // The last Initialize found the file held by another connection.
+    bool m_busy = false;
 };
 
 } // namespace norvaneservice

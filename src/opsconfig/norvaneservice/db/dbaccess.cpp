@@ -9,7 +9,13 @@ namespace norvaneservice {
 
 namespace {
 
-const int kBusyTimeoutMs = 5000;
+// A write on the worker thread waits this long for the file.
+const int kWriterBusyTimeoutMs = 5000;
+// The GUI thread opens and reads: it waits at most this long for a file
+// another connection holds. In write-ahead-log mode a read waits only while a
+// connection changes the file's mode or recovers it, far less than this; a
+// file held for longer (another process's exclusive lock) is treated as busy.
+const int kReaderBusyTimeoutMs = 200;
 const qint64 kJournalSizeLimitBytes = 10485760;
 const char kIntegrityCheck[] = "PRAGMA integrity_check";
 const char kIntegrityOk[] = "ok";
@@ -17,18 +23,31 @@ const char kIntegrityOk[] = "ok";
 // are all let go rather than kept without bound.
 constexpr std::size_t kMaxKeptStatements = 16;
 
+QString busyTimeoutStatement(int ms)
+{
+    return QStringLiteral("PRAGMA busy_timeout =%1").arg(ms);
+}
+
 // The busy timeout comes first: switching to the write-ahead log reads the
 // file, and must wait rather than fail while another connection writes.
-QStringList configurationStatements()
+QStringList configurationStatements(int busyTimeoutMs)
 {
-    return {QStringLiteral("PRAGMA busy_timeout =%1").arg(kBusyTimeoutMs),
-            QStringLiteral("PRAGMA journal_mode=WAL;"), QStringLiteral("PRAGMA synchronous=NORMAL"),
+    return {busyTimeoutStatement(busyTimeoutMs), QStringLiteral("PRAGMA journal_mode=WAL;"),
+            QStringLiteral("PRAGMA synchronous=NORMAL"),
             QStringLiteral("PRAGMA journal_size_limit=%1").arg(kJournalSizeLimitBytes)};
+}
+
+bool moveAsideAtOnce(const QString& path)
+{
+    vmolite::KDB mover;
+    return mover.repairDB(path, true);
 }
 
 } // namespace
 
-DBAccess::DBAccess() = default;
+DBAccess::DBAccess(Role role)
+    : m_role(role)
+{}
 
 DBAccess::~DBAccess()
 {
@@ -54,13 +73,26 @@ void DBAccess::forgetStatement(const QString& sql)
     m_statements.erase(sql);
 }
 
-bool DBAccess::configure()
+bool DBAccess::configure(int busyTimeoutMs)
 {
-    for (const QString& statement : configurationStatements()) {
+    for (const QString& statement : configurationStatements(busyTimeoutMs)) {
         if (!m_db.execDML(statement))
             return false;
     }
     return true;
+}
+
+bool DBAccess::setBusyTimeout(int ms)
+{
+    return m_db.execDML(busyTimeoutStatement(ms));
+}
+
+void DBAccess::noteFailure(int errorCode)
+{
+    if (!vmolite::KDB::isDamageError(errorCode))
+        return;
+    NORVANE_LOG_WARNING(L"db damaged, error=%d, path=%s", errorCode, m_db.path().toStdWString().c_str());
+    m_damaged = true;
 }
 
 bool DBAccess::checkIntegrity(int* errorCode)
@@ -79,34 +111,59 @@ bool DBAccess::checkIntegrity(int* errorCode)
     }
 }
 
-bool DBAccess::Open(const QString& path)
+bool DBAccess::Open(const QString& path, const DamageHandler& moveAside)
 {
     // Statements belong to the connection they were compiled on.
     m_statements.clear();
+    m_busy = false;
+    m_damaged = false;
     m_opened = m_db.open(path, false);
     if (!m_opened)
         return false;
 
-    bool configured = configure();
+    // Opening runs on the GUI thread, so it waits for a busy file only as long as a read may.
+    bool configured = configure(kReaderBusyTimeoutMs);
     NORVANE_LOG_INFO(L"config db result %d", configured ? 1 : 0);
-    if (configured)
+    if (configured) {
+        if (m_role == Role::Writer)
+            setBusyTimeout(kWriterBusyTimeoutMs);
         return m_opened;
+    }
 
     const int configError = m_db.lastErrorCode();
     const QString configMessage = m_db.lastErrorMessage();
+    // A busy file is not a damaged one, and checking it would only wait again.
+    if (vmolite::KDB::isBusyError(configError)) {
+        m_busy = true;
+        NORVANE_LOG_ERROR(L"db busy, not checked. error=%d, errorMsg=%s", configError,
+                          configMessage.toStdWString().c_str());
+        return m_opened;
+    }
+
     int checkError = 0;
     const bool sound = checkIntegrity(&checkError);
     NORVANE_LOG_INFO(L"check db result %d", sound ? 1 : 0);
+    if (vmolite::KDB::isBusyError(checkError)) {
+        m_busy = true;
+        return m_opened;
+    }
 
     // Only a file that SQLite itself calls damaged is replaced; one that could
-    // not be configured because it is busy or unreadable keeps its data.
+    // not be configured because it is unreadable keeps its data.
     const bool checkRan = checkError == 0;
     const bool damaged = vmolite::KDB::isDamageError(configError) ||
                          vmolite::KDB::isDamageError(checkError) || (checkRan && !sound);
     if (damaged) {
         m_statements.clear();
-        m_db.repairDB(path, true);
-        configured = configure();
+        m_db.close();
+        const bool moved = moveAside ? moveAside(path) : moveAsideAtOnce(path);
+        // A file that stays as it is stays damaged.
+        m_damaged = !moved;
+        if (!m_db.open(path, false))
+            return m_opened;
+        configured = moved && configure(kReaderBusyTimeoutMs);
+        if (configured && m_role == Role::Writer)
+            setBusyTimeout(kWriterBusyTimeoutMs);
         NORVANE_LOG_INFO(L"try repaire db result %d", configured ? 1 : 0);
     } else {
         NORVANE_LOG_ERROR(L"config db failed without damage, keep file. error=%d, errorMsg=%s", configError,

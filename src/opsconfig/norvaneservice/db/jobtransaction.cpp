@@ -1,5 +1,7 @@
 #include "opsconfig/norvaneservice/db/jobtransaction.h"
 
+#include "opsconfig/norvaneservice/db/dbaccess.h"
+
 #include "vmolite/kdb.h"
 
 namespace {
@@ -9,8 +11,10 @@ const int kUnknownExceptionResult = -2;
 
 } // namespace
 
-JobTransaction JobTransaction::run(vmolite::KDB& db, const std::function<int(vmolite::KDB&)>& body)
+JobTransaction JobTransaction::run(norvaneservice::DBAccess& connection,
+                                   const std::function<int(vmolite::KDB&)>& body)
 {
+    vmolite::KDB& db = connection.db();
     JobTransaction outcome;
     try {
         db.beginTransaction();
@@ -27,5 +31,6 @@ JobTransaction JobTransaction::run(vmolite::KDB& db, const std::function<int(vmo
     // Rows written before a failing one are kept: each row stands alone.
     if (!db.endTransaction() && outcome.result == 0)
         outcome.result = db.lastErrorCode();
+    connection.noteFailure(outcome.failure == Failure::DatabaseError ? outcome.errorCode : outcome.result);
     return outcome;
 }

@@ -7,10 +7,14 @@
 namespace vmolite {
 class KDB;
 }
+namespace norvaneservice {
+class DBAccess;
+}
 
 // The frame of a database job: its statements run in one write transaction,
 // which is ended on every path, and what the database wrapper throws becomes
-// a result the job logs in its own words.
+// a result the job logs in its own words. A failure that says the file is
+// damaged is noted on the connection.
 struct JobTransaction
 {
     enum class Failure
@@ -27,5 +31,6 @@ struct JobTransaction
 
     // `body` gives 0 or the code of the statement it stopped at. A failed
     // commit turns a success into the commit's error code.
-    static JobTransaction run(vmolite::KDB& db, const std::function<int(vmolite::KDB&)>& body);
+    static JobTransaction run(norvaneservice::DBAccess& connection,
+                              const std::function<int(vmolite::KDB&)>& body);
 };

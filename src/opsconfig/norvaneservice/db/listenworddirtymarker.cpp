@@ -25,7 +25,7 @@ bool ListenWordDirtyMarker::run(norvaneservice::DBAccess* connection, const QStr
                                 const QString& userId, const char* function)
 {
     const QString sql = QLatin1String(kMarkDirty);
-    const JobTransaction outcome = JobTransaction::run(connection->db(), [&](vmolite::KDB& db) {
+    const JobTransaction outcome = JobTransaction::run(*connection, [&](vmolite::KDB& db) {
         vmolite::KDBStatement statement;
         db.compileStatement(sql, statement);
         statement.bind(1, word);

@@ -52,9 +52,10 @@ bool OpChannelDataQuery::Run(norvaneservice::DBAccess* connection, const QString
 
     vmolite::KDB& db = connection->db();
     QList<OpChannelData> found;
-    const auto failed = [&] {
+    const auto failed = [&](int errorCode) {
         connection->forgetStatement(sql);
         NORVANE_LOG_INFO(L"execQuery failed %s", sql.toStdWString().c_str());
+        connection->noteFailure(errorCode);
         return false;
     };
     try {
@@ -69,7 +70,7 @@ bool OpChannelDataQuery::Run(norvaneservice::DBAccess* connection, const QString
 
         vmolite::KDBQuery query;
         if (!db.execQuery(statement, query))
-            return failed();
+            return failed(db.lastErrorCode());
         for (; !query.eof(); query.nextRow()) {
             OpChannelData row;
             row.channel = query.getStringField(ChannelColumn);
@@ -83,8 +84,8 @@ bool OpChannelDataQuery::Run(norvaneservice::DBAccess* connection, const QString
             row.userId = userId;
             found.append(row);
         }
-    } catch (const CppSQLite3Exception&) {
-        return failed();
+    } catch (const CppSQLite3Exception& e) {
+        return failed(e.errorCode());
     }
     rows->append(found);
     return true;

@@ -21,7 +21,7 @@ bool OpDataTantUpdater::Run(norvaneservice::DBAccess* connection,
     if (!connection || taints.isEmpty())
         return false;
     const QString sql = QLatin1String(kTaint);
-    const JobTransaction outcome = JobTransaction::run(connection->db(), [&](vmolite::KDB& db) {
+    const JobTransaction outcome = JobTransaction::run(*connection, [&](vmolite::KDB& db) {
         vmolite::KDBStatement statement;
         db.compileStatement(sql, statement);
         int last = 0;

@@ -49,7 +49,7 @@ bool OpDataUpdater::Run(norvaneservice::DBAccess* connection, const norvaneservi
     if (!connection)
         return false;
     const QString sql = QLatin1String(kUpsert);
-    const JobTransaction outcome = JobTransaction::run(connection->db(), [&](vmolite::KDB&) {
+    const JobTransaction outcome = JobTransaction::run(*connection, [&](vmolite::KDB&) {
         vmolite::KDBStatement& statement = connection->statement(sql);
         // With every item at a CDN address nothing runs, which is a success.
         int last = 0;

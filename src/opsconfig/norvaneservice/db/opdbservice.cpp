@@ -11,6 +11,10 @@
 #include "testing/timingtesting.h"
 
 #include <QSemaphore>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
 
 using namespace std::placeholders;
 
@@ -21,27 +25,68 @@ namespace {
 // How long stopping waits for the worker to finish its jobs; a worker still busy after that is left
 // to finish on its own.
 const int kStopWaitMs = 10000;
+// How long a database whose file another connection held goes on without it.
+const int kBusyRetryMs = 30000;
 const char kWorkerThreadName[] = "norvane-db";
+
+// Every database of the process (they all live on the GUI thread).
+std::vector<OpDBService*>& databases()
+{
+    static std::vector<OpDBService*> all;
+    return all;
+}
+
+// A file is replaced at most once per process: a fresh file found damaged
+// again says the damage does not come from the file.
+bool claimReplacement(const QString& path)
+{
+    static QSet<QString> replaced;
+    if (replaced.contains(path))
+        return false;
+    replaced.insert(path);
+    return true;
+}
+
+int busyRetryMs()
+{
+    const int shortened = platform::testing::databaseBusyRetryMs();
+    return shortened > 0 ? shortened : kBusyRetryMs;
+}
 
 } // namespace
 
 OpDBService::OpDBService(QObject* parent)
     : QObject(parent)
-{}
+{
+    databases().push_back(this);
+}
 
 OpDBService::~OpDBService()
 {
     stopWorker();
+    auto& all = databases();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
 bool OpDBService::Initialize()
 {
     // The connections are replaced below; jobs still queued use the old one.
-    stopWorker();
+    close();
+    m_reopen = false;
+    m_busySince.invalidate();
+    m_path = databasePath();
     if (!DatabaseService::Initialize()) {
         // Half a database is none: reads fail like the jobs that are dropped.
-        m_writeAccess.reset();
-        m_readAccess.reset();
+        close();
+        if (m_busy) {
+            m_busySince.start();
+            NORVANE_LOG_WARNING(L"db busy, going on without it, next try in %d ms", busyRetryMs());
+        }
+        return false;
+    }
+    if (m_readAccess->damaged() || m_writeAccess->damaged()) {
+        NORVANE_LOG_WARNING(L"db damaged and kept, going on without it");
+        close();
         return false;
     }
 
@@ -60,7 +105,10 @@ bool OpDBService::Initialize()
 
 bool OpDBService::query(const QStringList& codes, QList<OpChannelData>* rows, bool ignoreExpiry)
 {
-    if (!rows || !m_readAccess || !m_readAccess->opened())
+    if (!rows)
+        return false;
+    recover();
+    if (!m_readAccess || !m_readAccess->opened())
         return false;
     OpChannelDataQuery query;
     return query.Run(m_readAccess.get(), codes, rows, ignoreExpiry);
@@ -68,11 +116,13 @@ bool OpDBService::query(const QStringList& codes, QList<OpChannelData>* rows, bo
 
 bool OpDBService::write(const ResponseResult& result)
 {
+    recover();
     return postJob(std::bind(&DbOperatorBackend::updateOpData, _1, m_writeAccess.get(), result));
 }
 
 void OpDBService::onDataChanged(int changeType, const QVariant& payload)
 {
+    recover();
     switch (changeType) {
     case DataChangeCenter::Taints:
         postJob(std::bind(&DbOperatorBackend::updateTants, _1, m_writeAccess.get(),
@@ -109,6 +159,62 @@ bool OpDBService::waitForIdle(int timeoutMs)
     if (!postJob([done](DbOperatorBackend*) { done->release(); }))
         return true;
     return done->tryAcquire(1, timeoutMs);
+}
+
+void OpDBService::recover()
+{
+    if (m_reopen) {
+        Initialize();
+        return;
+    }
+    // Damage a read or a job found shows here, at the next use after it.
+    if ((m_readAccess && m_readAccess->damaged()) || (m_writeAccess && m_writeAccess->damaged())) {
+        replaceDamagedFile();
+        return;
+    }
+    if (m_busySince.isValid() && m_busySince.elapsed() >= busyRetryMs())
+        Initialize();
+}
+
+void OpDBService::replaceDamagedFile()
+{
+    close();
+    if (moveDamagedFileAside(m_path))
+        Initialize();
+}
+
+bool OpDBService::moveDamagedFileAside(const QString& path)
+{
+    if (!claimReplacement(path)) {
+        NORVANE_LOG_WARNING(L"db damaged again, replaced once already, going on without it. path=%s",
+                            path.toStdWString().c_str());
+        return false;
+    }
+    // Closed before the file moves: a connection closing on the moved file
+    // would delete the fresh file's log, which has the same name.
+    for (OpDBService* database : databases()) {
+        if (database != this && database->m_path == path && database->m_readAccess) {
+            database->close();
+            database->m_reopen = true;
+        }
+    }
+    vmolite::KDB mover;
+    const bool moved = mover.repairDB(path, true);
+    NORVANE_LOG_WARNING(L"db damaged, kept as %s, made afresh, result %d",
+                        vmolite::KDB::damagedCopyPath(path).toStdWString().c_str(), moved ? 1 : 0);
+    return moved;
+}
+
+DBAccess::DamageHandler OpDBService::damageHandler()
+{
+    return [this](const QString& path) { return moveDamagedFileAside(path); };
+}
+
+void OpDBService::close()
+{
+    stopWorker();
+    m_writeAccess.reset();
+    m_readAccess.reset();
 }
 
 void OpDBService::stopWorker()

@@ -5,7 +5,9 @@
 #include "opsconfig/norvaneservice/db/databaseservice.h"
 #include "opsconfig/norvaneservice/db/dboperatorbackend.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QString>
 
 #include <memory>
 
@@ -16,6 +18,12 @@ namespace norvaneservice {
 // The operations database of one service configuration. Reads run on the
 // caller's thread; writes and change markings run as jobs on its own worker
 // thread, in the order they were posted.
+//
+// A file that a read or a job finds damaged is moved aside and made afresh
+// before the next read or job, at most once per process; every database of
+// the process on that file closes first and opens the fresh one at its next
+// use. A file another connection holds is left alone: the database goes on
+// without it and tries again at its first use after a while.
 class AMBREL_TEST_EXPORT OpDBService : public QObject,
                                        public DatabaseService,
                                        public DataChangeCenter::Listener
@@ -23,6 +31,7 @@ class AMBREL_TEST_EXPORT OpDBService : public QObject,
     Q_OBJECT
 
 public:
+    // Lives on the GUI thread, as every database of the process does.
     explicit OpDBService(QObject* parent = nullptr);
     // Runs the jobs already posted, then stops the worker thread.
     ~OpDBService() override;
@@ -37,11 +46,24 @@ public:
     // true when they ran (or there is no worker).
     bool waitForIdle(int timeoutMs);
 
+protected:
+    DBAccess::DamageHandler damageHandler() override;
+
 private:
+    // Before a read or a job: opens again after another database replaced
+    // the file, replaces a damaged file, tries a busy one again when due.
+    void recover();
+    void replaceDamagedFile();
+    bool moveDamagedFileAside(const QString& path);
+    // Stops the worker (its jobs run first) and closes both connections.
+    void close();
     bool postJob(DbOperatorBackend::Job job);
     void stopWorker();
 
     std::unique_ptr<ThreadWorkerHelper> m_worker;
+    QString m_path; // of the last Initialize
+    bool m_reopen = false;
+    QElapsedTimer m_busySince; // valid while the file was busy at the last Initialize
 };
 
 // Makes the database of a configuration (`parent`), initialises it (logging
