@@ -2,6 +2,7 @@
 
 #include "core/accounthelpers.h"
 #include "core/ambrelmgr.h"
+#include "core/answeronce.h"
 #include "core/logline.h"
 #include "webbridge/kjspageargs.h"
 #include "webbridge/norvanewarningdialog.h"
@@ -28,6 +29,7 @@ namespace {
 const char kNoticeCode[] = "AIQYFJ1001";
 const char kDefaultSource[] = "pc_ambrel_app";
 const char kDecisionName[] = "KJObjNorVaneHandler::checkAIPrivilegeForbid";
+const char kAnswerName[] = "KAIPrivilegeNotice::finish";
 
 const QString kFromKey = QStringLiteral("from");
 const QString kNoCacheKey = QStringLiteral("noCache");
@@ -146,13 +148,12 @@ struct KAIPrivilegeNotice::State
         QString reportName;
     };
 
-    Answer answer;
+    // Empty when the caller gave no answer function: then nothing is scheduled or called.
+    AnswerOnce<bool> answer;
     QVariantMap params;
     int type = 0;
     QString typeName;
     QList<Button> buttons;
-    bool dialogClosed = false;
-    bool answered = false;
 };
 
 QString KAIPrivilegeNotice::typeName(int type)
@@ -172,7 +173,13 @@ QString KAIPrivilegeNotice::typeName(int type)
 void KAIPrivilegeNotice::start(QObject* receiver, const QVariantMap& params, Answer answer)
 {
     auto state = std::make_shared<State>();
-    state->answer = std::move(answer);
+    if (answer) {
+        // Given through a zero-delay timer without context, as the host's nested
+        // loop expects: after the work queued before it.
+        state->answer = AnswerOnce<bool>(kAnswerName, [answer = std::move(answer)](bool bContinue) {
+            QTimer::singleShot(0, [answer, bContinue] { answer(bContinue); });
+        });
+    }
     state->params = params;
 
     NorVaneRequestInfo request;
@@ -193,7 +200,7 @@ void KAIPrivilegeNotice::start(QObject* receiver, const QVariantMap& params, Ans
 void KAIPrivilegeNotice::decide(const std::shared_ptr<State>& state, NorVaneStatus status,
                                 const QList<QJsonObject>& objects)
 {
-    if (!state->answer)
+    if (!state->answer.isValid())
         return;
     const QString runParams = JsonHelper::variantMapSerialize(state->params);
     if (int(status) != 0) {
@@ -267,9 +274,9 @@ void KAIPrivilegeNotice::showDialog(const std::shared_ptr<State>& state, const Q
 
 void KAIPrivilegeNotice::close(const std::shared_ptr<State>& state, int doneButton)
 {
-    if (state->dialogClosed)
+    // Called by the dialog's end and again after its run: the first closes the notice.
+    if (!state->answer.isOpen())
         return;
-    state->dialogClosed = true;
     QString operation = QStringLiteral("esc");
     if (doneButton >= 0 && doneButton < state->buttons.size()) {
         const State::Button& button = state->buttons.at(doneButton);
@@ -285,9 +292,5 @@ void KAIPrivilegeNotice::close(const std::shared_ptr<State>& state, int doneButt
 
 void KAIPrivilegeNotice::finish(const std::shared_ptr<State>& state, bool bContinue)
 {
-    if (state->answered || !state->answer)
-        return;
-    state->answered = true;
-    const Answer answer = state->answer;
-    QTimer::singleShot(0, [answer, bContinue] { answer(bContinue); });
+    state->answer.finish(bContinue);
 }

@@ -1,6 +1,7 @@
 #include "webbridge/kjobjnorvane.h"
 
 #include "core/ambrelmgr.h"
+#include "core/answeronce.h"
 #include "core/logline.h"
 #include "webbridge/kjobjnorvanehandler.h"
 #include "webbridge/kjsonvalue.h"
@@ -17,7 +18,6 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 namespace {
 
@@ -50,6 +50,7 @@ const QString kNeedRetryKey = QStringLiteral("needRetry");
 const QString kCallBackObjectKey = QStringLiteral("callBackObject");
 const QString kCallBackFuncKey = QStringLiteral("callBackFunc");
 const char kJsCallback[] = "jsCallback";
+const char kAINoticeAnswerName[] = "KJObjNorVane::checkAIPrivilegeForbid::answer";
 
 HRESULT fail(KJSVariant* error, const QString& text)
 {
@@ -278,7 +279,7 @@ HRESULT KJObjNorVane::getInsufficientNorVaneConfig(IJSExtentionObject* object, c
         code, source, extra, noCache, timeout, filter, needRetry);
     // A refused request still answers the page once, on a later turn.
     if (!accepted && callback)
-        QMetaObject::invokeMethod(callback.data(), "refuse", Qt::QueuedConnection);
+        callback->refuse();
     return S_OK;
 }
 
@@ -293,11 +294,7 @@ HRESULT KJObjNorVane::checkAIPrivilegeForbid(IJSExtentionObject* object, const J
     const HRESULT read = paramsAndFunction(args, error, &params, &function);
     if (FAILED(read))
         return read;
-    auto held = std::make_shared<win::ComPtr<IJSFunction>>(std::move(function));
-    KJObjNorVaneHandler::instance()->checkAIPrivilegeForbid(params, [held](bool bContinue) {
-        const win::ComPtr<IJSFunction> page = std::move(*held);
-        if (!page)
-            return;
+    const AnswerOnce<bool> pageAnswer(kAINoticeAnswerName, [page = std::move(function)](bool bContinue) {
         win::ComPtr<IJSONValue> answer;
         if (FAILED(KJSONValue::create(answer.put())) || !answer)
             return;
@@ -306,6 +303,8 @@ HRESULT KJObjNorVane::checkAIPrivilegeForbid(IJSExtentionObject* object, const J
         argument.setUnknown(answer.get());
         page->call(KJSVariantList{argument});
     });
+    KJObjNorVaneHandler::instance()->checkAIPrivilegeForbid(
+        params, [pageAnswer](bool bContinue) { pageAnswer.finish(bContinue); });
     return S_OK;
 }
 
@@ -331,6 +330,7 @@ HRESULT KJObjNorVane::get(IJSExtentionObject* object, const JsCallerContext*, Js
     serviceParams.extraParams = KJSPageArgs::stringMap(KJSPageArgs::object(params, kExtraParamsKey));
     auto* helper = new NorvaneServiceHelper(std::move(function)); // deletes itself once it answered
     const NorvaneServiceCallback callback(helper, &NorvaneServiceHelper::onNorvaneData);
+    const AnswerStartScope starting = helper->startScope();
     if (!service->GetConfigAsync(codes, KJSPageArgs::string(params, kSourceKey), serviceParams, callback)) {
         AMBREL_LOG(Warning, "the service refused the request").addPair("codes", codes.join(QLatin1Char(',')));
         helper->refuse();

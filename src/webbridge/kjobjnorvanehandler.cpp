@@ -26,7 +26,6 @@
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -245,16 +244,17 @@ NorVaneRequestInfo KJObjNorVaneHandler::requestFor(const QVariantMap& params)
 
 void KJObjNorVaneHandler::getNorVaneConfigAsync(const QVariantMap& params, win::ComPtr<IJSFunction> function)
 {
-    const auto completion = std::make_shared<NorVaneConfigCompletion>(std::move(function));
+    const NorVaneConfigCompletion completion(std::move(function), this);
     NorVaneRequestInfo request = requestFor(params);
     request.receiver = this;
     request.callback = [completion](NorVaneStatus status, const QList<QJsonObject>& objects) {
-        completion->finish(int(status), objects);
+        completion.finish(int(status), objects);
     };
+    const AnswerStartScope starting = completion.startScope();
     if (AmbrelMgr::instance()->getNorVaneConfigAsync(request))
         return;
     AMBREL_LOG(Warning, "the older client refused the request").addPair("code", request.code);
-    QTimer::singleShot(0, this, [completion] { completion->refuse(); });
+    completion.refuse();
 }
 
 bool KJObjNorVaneHandler::getInsufficientNorVaneConfig(const QString& code, const QString& source,

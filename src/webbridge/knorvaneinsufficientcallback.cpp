@@ -1,11 +1,9 @@
 #include "webbridge/knorvaneinsufficientcallback.h"
 
-#include "core/logline.h"
 #include "webbridge/kjsonvalue.h"
 
 #include "vmolite/ijscore.h"
 #include "vmolite/ijsonvalue.h"
-#include "vmolite/kxloggerlite.h"
 #include "win/comptr.h"
 
 #include <atomic>
@@ -18,19 +16,43 @@ const QString kResultKey = QStringLiteral("result");
 const char kRefused[] = "request refused";
 constexpr int kCallFlag = 1;
 
+const char kAnswerName[] = "KNorvaneInsufficientCallback::finish";
+
 std::atomic<int> g_live{0};
 
 const int g_registered = qRegisterMetaType<KNorvaneInsufficientCallback*>("KNorvaneInsufficientCallback*");
+
+void answerPage(const JsCallerContext& context, const KJSVariant& function, bool code,
+                const QString& errormsg, int result)
+{
+    win::ComPtr<IJSONValue> value;
+    if (FAILED(KJSONValue::create(value.put())) || !value)
+        return;
+    value->setBool(kCodeKey, code);
+    value->setString(kErrorKey, errormsg);
+    value->setInt(kResultKey, result);
+    KJSVariant argument;
+    argument.setUnknown(value.get());
+    IJSCore* core = vmolite::GetVMOJSCore();
+    IJsFunctionCaller* caller = core ? core->functionCaller() : nullptr;
+    if (caller)
+        caller->call(function, context, KJSVariantList{argument}, kCallFlag);
+}
 
 } // namespace
 
 KNorvaneInsufficientCallback::KNorvaneInsufficientCallback(const JsCallerContext& context,
                                                            const KJSVariant& function)
-    : m_context(context)
-    , m_function(function)
+    : m_answer(
+          kAnswerName,
+          [context, function](bool code, const QString& errormsg, int result) {
+              answerPage(context, function, code, errormsg, result);
+          },
+          this)
 {
     Q_UNUSED(g_registered)
     ++g_live;
+    m_answer.deleteWhenEnded(this);
 }
 
 KNorvaneInsufficientCallback::~KNorvaneInsufficientCallback()
@@ -45,33 +67,10 @@ int KNorvaneInsufficientCallback::liveCount()
 
 void KNorvaneInsufficientCallback::jsCallback(int result)
 {
-    answer(true, QString(), result);
+    m_answer.finish(true, QString(), result);
 }
 
 void KNorvaneInsufficientCallback::refuse()
 {
-    answer(false, QLatin1String(kRefused), 0);
-}
-
-void KNorvaneInsufficientCallback::answer(bool code, const QString& errormsg, int result)
-{
-    if (m_answered) {
-        AMBREL_LOG(Warning, "second answer dropped");
-        return;
-    }
-    m_answered = true;
-    deleteLater();
-    win::ComPtr<IJSONValue> value;
-    if (FAILED(KJSONValue::create(value.put())) || !value)
-        return;
-    value->setBool(kCodeKey, code);
-    value->setString(kErrorKey, errormsg);
-    value->setInt(kResultKey, result);
-    KJSVariant argument;
-    argument.setUnknown(value.get());
-    IJSCore* core = vmolite::GetVMOJSCore();
-    IJsFunctionCaller* caller = core ? core->functionCaller() : nullptr;
-    if (caller)
-        caller->call(m_function, m_context, KJSVariantList{argument}, kCallFlag);
-    m_function = KJSVariant();
+    m_answer.finishLater(false, QLatin1String(kRefused), 0);
 }

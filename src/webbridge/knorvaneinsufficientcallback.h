@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ambreltestexport.h"
+#include "core/answeronce.h"
 
 #include "vmolite/jscoretypes.h"
 #include "vmolite/kjsvariant.h"
@@ -9,8 +10,8 @@
 #include <QObject>
 
 // The page's side of one reminder: the caller's context and the page's
-// function, answered once with the reminder's result through the core's
-// function caller; it deletes itself after that answer.
+// function, answered once through the core's function caller; a second answer
+// is dropped with a log line. It deletes itself once its answer has ended.
 class AMBREL_TEST_EXPORT KNorvaneInsufficientCallback : public QObject
 {
     Q_OBJECT
@@ -25,16 +26,12 @@ public:
 public Q_SLOTS:
     // {"code": true, "errormsg": "", "result": result} to the page's function.
     void jsCallback(int result);
-    // The answer of a request the older client refused: {"code": false,
-    // "errormsg": "request refused", "result": 0}.
+    // The answer of a request that was not taken, on a later turn: {"code":
+    // false, "errormsg": "request refused", "result": 0}.
     void refuse();
 
 private:
-    void answer(bool code, const QString& errormsg, int result);
-
-    JsCallerContext m_context;
-    KJSVariant m_function;
-    bool m_answered = false;
+    AnswerOnce<bool, QString, int> m_answer;
 };
 
 Q_DECLARE_METATYPE(KNorvaneInsufficientCallback*)

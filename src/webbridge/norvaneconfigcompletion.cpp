@@ -14,6 +14,7 @@ const QString kErrorKey = QStringLiteral("errormsg");
 const QString kResultKey = QStringLiteral("result");
 const QString kRefusedText = QStringLiteral("request refused");
 const char kCompletionName[] = "KJObjNorVaneHandler::getNorVaneConfigAsync::completion";
+const char kAnswerName[] = "NorVaneConfigCompletion::finish";
 // Status of the log line when the client did not take the request.
 constexpr int kRefusedStatus = -1;
 
@@ -31,30 +32,9 @@ QString statusText(int status)
     }
 }
 
-} // namespace
-
-NorVaneConfigCompletion::NorVaneConfigCompletion(win::ComPtr<IJSFunction> function)
-    : m_function(std::move(function))
-{}
-
-void NorVaneConfigCompletion::finish(int status, const QList<QJsonObject>& objects)
+void answerPage(const win::ComPtr<IJSFunction>& function, int status, const QList<QJsonObject>& objects,
+                const QString& refusal)
 {
-    answer(status, objects, QString());
-}
-
-void NorVaneConfigCompletion::refuse()
-{
-    answer(kRefusedStatus, {}, kRefusedText);
-}
-
-void NorVaneConfigCompletion::answer(int status, const QList<QJsonObject>& objects, const QString& refusal)
-{
-    if (m_finished) {
-        AMBREL_LOG(Warning, "second answer dropped").addPair("status", QString::number(status));
-        return;
-    }
-    m_finished = true;
-    const win::ComPtr<IJSFunction> function = std::move(m_function);
     if (!function)
         return;
     const std::wstring line = QStringLiteral("[%1] NorVane config request finished. status: %2, dataCnt: %3")
@@ -83,4 +63,27 @@ void NorVaneConfigCompletion::answer(int status, const QList<QJsonObject>& objec
     KJSVariant argument;
     argument.setUnknown(answer.get());
     function->call(KJSVariantList{argument});
+}
+
+} // namespace
+
+NorVaneConfigCompletion::NorVaneConfigCompletion(win::ComPtr<IJSFunction> function, QObject* receiver)
+    : m_answer(
+          kAnswerName,
+          // The page's function lives as long as the answer: released once it was given or dropped.
+          [function = std::move(function)](int status, const QList<QJsonObject>& objects,
+                                           const QString& refusal) {
+              answerPage(function, status, objects, refusal);
+          },
+          receiver)
+{}
+
+bool NorVaneConfigCompletion::finish(int status, const QList<QJsonObject>& objects) const
+{
+    return m_answer.finish(status, objects, QString());
+}
+
+bool NorVaneConfigCompletion::refuse() const
+{
+    return m_answer.finishLater(kRefusedStatus, {}, kRefusedText);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ambreltestexport.h"
+#include "core/answeronce.h"
 
 #include "vmolite/ijsfunction.h"
 #include "win/comptr.h"
@@ -14,7 +15,7 @@
 // for one call; it holds one reference to the page's function and releases it
 // once the page is answered. The page hears exactly one answer: the service's,
 // or the refusal's on a later turn; a second is dropped with a log line. The
-// helper deletes itself after answering.
+// helper deletes itself once its answer has ended.
 class AMBREL_TEST_EXPORT NorvaneServiceHelper : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,9 @@ public:
     // empty origin and no channels, on a later turn.
     void refuse();
 
+    // While it lives (the call that sent the request) an answer waits for a later turn.
+    AnswerStartScope startScope() const { return m_answer.startScope(); }
+
     // Helpers alive in the process.
     static int liveCount();
 
@@ -34,8 +38,5 @@ public Q_SLOTS:
     void onNorvaneData(int status, const QString& origin, const QMap<QString, QJsonObject>& data);
 
 private:
-    void finish(int status, const QString& origin, const QMap<QString, QJsonObject>& data);
-
-    win::ComPtr<IJSFunction> m_function;
-    bool m_finished = false;
+    AnswerOnce<int, QString, QMap<QString, QJsonObject>> m_answer;
 };

@@ -1,6 +1,7 @@
 #include "ambrel/ambrelexports.h"
 #include "ambrel/ikhandlergetter.h"
 #include "ambrel/ikprivilegehandler.h"
+#include "core/answeronce.h"
 #include "core/handlers/kprivilegehandler.h"
 
 #include "support/ambreltest.h"
@@ -20,6 +21,8 @@ protected:
     void TearDown() override
     {
         KPrivilegeHandler::setAIPrivilegeCheck(nullptr);
+        drainPostedEvents();
+        EXPECT_EQ(AnswerGate::openCount(), m_openAnswers) << "every check ended";
         AmbrelTest::TearDown();
     }
 
@@ -28,6 +31,9 @@ protected:
         Ambrel::IKHandlerGetter* getter = createHandlerGetter();
         return getter ? getter->getPrivilegeHandler() : nullptr;
     }
+
+private:
+    const int m_openAnswers = AnswerGate::openCount();
 };
 
 TEST_F(PrivilegeHandler, WaitsInANestedLoopForTheNoticesLaterAnswer)
@@ -41,7 +47,7 @@ TEST_F(PrivilegeHandler, WaitsInANestedLoopForTheNoticesLaterAnswer)
             [&](const QVariantMap& params, std::function<void(bool)> answer) {
                 seen = params;
                 QTimer::singleShot(0, [&ranAnotherTask] { ranAnotherTask = true; });
-                QTimer::singleShot(5, [answer, allowed] { answer(allowed); });
+                QTimer::singleShot(0, [answer, allowed] { answer(allowed); });
             });
         EXPECT_EQ(handler()->checkAIPrivilegeForbid(QVariantMap{{"func", "ai_write"}}), allowed);
         EXPECT_EQ(seen.value("func").toString(), QStringLiteral("ai_write"));
@@ -49,11 +55,15 @@ TEST_F(PrivilegeHandler, WaitsInANestedLoopForTheNoticesLaterAnswer)
     }
 }
 
-TEST_F(PrivilegeHandler, AnswerInsideTheCallDoesNotLeaveTheLoopWaiting)
+TEST_F(PrivilegeHandler, AnswerInsideTheCallComesInTheWaitAndASecondIsDropped)
 {
-    KPrivilegeHandler::setAIPrivilegeCheck(
-        [](const QVariantMap&, std::function<void(bool)> answer) { answer(true); });
+    KPrivilegeHandler::setAIPrivilegeCheck([](const QVariantMap&, std::function<void(bool)> answer) {
+        answer(true);
+        answer(false);
+    });
     EXPECT_TRUE(handler()->checkAIPrivilegeForbid(QVariantMap()));
+    EXPECT_TRUE(
+        logContains(QStringLiteral("[KPrivilegeHandler::checkAIPrivilegeForbid] second answer dropped")));
 }
 
 TEST_F(PrivilegeHandler, WithoutAnOlderClientTheNoticeLetsTheFunctionGoOnAfterOneTurn)
@@ -69,7 +79,7 @@ TEST_F(PrivilegeHandler, QuitDuringTheWaitAnswersFalse)
     std::function<void(bool)> late;
     KPrivilegeHandler::setAIPrivilegeCheck([&](const QVariantMap&, std::function<void(bool)> answer) {
         late = answer;
-        QTimer::singleShot(5, QCoreApplication::instance(), &QCoreApplication::quit);
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
     });
     EXPECT_FALSE(handler()->checkAIPrivilegeForbid(QVariantMap()));
     ASSERT_TRUE(late);

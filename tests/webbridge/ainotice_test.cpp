@@ -10,6 +10,7 @@
 #include "ambrel/ambrelexports.h"
 #include "ambrel/ikhandlergetter.h"
 #include "ambrel/ikprivilegehandler.h"
+#include "core/answeronce.h"
 #include "webbridge/kaiprivilegenotice.h"
 #include "webbridge/kjobjnorvanehandler.h"
 
@@ -89,9 +90,9 @@ protected:
         KJObjNorVaneHandler::instance()->checkAIPrivilegeForbid(params,
                                                                 [answers](bool go) { answers->append(go); });
         EXPECT_TRUE(answers->isEmpty()) << "never inside the call";
-        waitUntil([&] { return !answers->isEmpty(); }, 15000);
+        // The check has ended once its answer came and no answer of it is open.
+        waitUntil([&] { return !answers->isEmpty() && AnswerGate::openCount() == openAnswers; }, 15000);
         drainPostedEvents();
-        processEventsFor(20);
         EXPECT_LE(answers->size(), 1) << "one answer only";
         if (answers->isEmpty())
             return std::nullopt;
@@ -115,6 +116,7 @@ protected:
     QTemporaryDir fixtures;
     KNorvaneDevServer server;
     EventCapture events;
+    const int openAnswers = AnswerGate::openCount();
 };
 
 TEST_F(AINotice, RequestsTheNoticeWithItsDefaultsAndTheCallersValues)

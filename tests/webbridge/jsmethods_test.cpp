@@ -11,6 +11,7 @@
 #include "ambrel/ambrelexports.h"
 #include "ambrel/iknorvaneservice.h"
 #include "core/ambrelmgr.h"
+#include "core/answeronce.h"
 #include "webbridge/kjobjnorvane.h"
 #include "webbridge/kjobjnorvanehandler.h"
 #include "webbridge/kjsonvalue.h"
@@ -147,6 +148,7 @@ protected:
         EXPECT_EQ(KJSONValue::liveCount(), m_jsonValues);
         EXPECT_EQ(pt::liveJsPageObjects(), m_objects);
         EXPECT_EQ(pt::liveJsPageFunctions(), m_functions);
+        EXPECT_EQ(AnswerGate::openCount(), openAnswers) << "every accepted call was answered or dropped";
         AmbrelTest::TearDown();
     }
 
@@ -165,6 +167,7 @@ protected:
     FakeService service;
     std::unique_ptr<KJsPageDriver> driver;
     QStringList calls; // "name [args]" per page-function call
+    const int openAnswers = AnswerGate::openCount();
 
 private:
     const int m_jsonValues = KJSONValue::liveCount();
@@ -205,7 +208,7 @@ TEST_P(JsMethodChecks, FailsWithItsTextAndSendsNothing)
     EXPECT_EQ(answer.error, QString::fromLatin1(row.error));
     EXPECT_TRUE(answer.result.isNull()) << "the result stays empty";
     drainPostedEvents();
-    processEventsFor(50);
+    EXPECT_EQ(AnswerGate::openCount(), openAnswers) << "nothing accepted waits for an answer";
     EXPECT_TRUE(service.requests.isEmpty());
     EXPECT_TRUE(service.reports.isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());
@@ -511,7 +514,7 @@ TEST_F(JsMethods, OlderClientThatRefusesIsAnsweredOnceWithTheRefusal)
         S_OK);
     EXPECT_TRUE(calls.isEmpty()) << "never inside the call";
     drainPostedEvents();
-    processEventsFor(50);
+    EXPECT_EQ(AnswerGate::openCount(), openAnswers) << "the refusal was the answer";
     EXPECT_EQ(calls,
               QStringList({QStringLiteral(R"(f [{"callstatus":false,"errormsg":"request refused"}])")}));
     EXPECT_TRUE(server.requests().isEmpty());
@@ -615,6 +618,20 @@ TEST_F(JsMethods, ReminderAnswersThePageFunctionThroughTheCoreOnce)
     const QJsonObject body = QJsonDocument::fromJson(server.requests().first().body).object();
     EXPECT_FALSE(body.contains(QStringLiteral("callBackObject")));
     EXPECT_FALSE(body.contains(QStringLiteral("callBackFunc")));
+}
+
+TEST_F(JsMethods, ReminderCallbackAnswersThePageOnceWhoeverCallsItAgain)
+{
+    ASSERT_EQ(driver->bind(), S_OK);
+    QPointer<KNorvaneInsufficientCallback> callback =
+        new KNorvaneInsufficientCallback(driver->context(), driver->pageValue(json(R"({"$fn": "f"})")));
+    callback->jsCallback(1);
+    callback->jsCallback(2);
+    callback->refuse();
+    ASSERT_TRUE(waitUntil([&] { return callback.isNull(); })) << "it goes once it answered";
+    drainPostedEvents();
+    EXPECT_EQ(calls, QStringList({QStringLiteral(R"(f [{"code":true,"errormsg":"","result":1}])")}));
+    EXPECT_TRUE(logContains(QStringLiteral("[KNorvaneInsufficientCallback::finish] second answer dropped")));
 }
 
 TEST_F(JsMethods, ReminderWithoutAFunctionShowsAndCallsNothing)

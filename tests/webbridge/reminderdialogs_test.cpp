@@ -418,8 +418,8 @@ TEST_F(ReminderRequest, ARefusedRequestShowsNothing)
     Receiver receiver;
     EXPECT_FALSE(handler()->getInsufficientNorVaneConfig(
         QStringLiteral("AMBRDLG001"), QString(), callbackExtra(&receiver), false, 0, QVariantMap(), true));
+    // Not taken: no answer can come, only what was queued.
     drainPostedEvents();
-    processEventsFor(50);
     EXPECT_TRUE(pt::modalDialogRuns().isEmpty());
     EXPECT_TRUE(receiver.results.isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());

@@ -1,17 +1,17 @@
 #include "core/handlers/kprivilegehandler.h"
 
-#include "core/logline.h"
+#include "core/answeronce.h"
 #include "webbridge/kjobjnorvanehandler.h"
 
-#include "vmolite/kxloggerlite.h"
-
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
-#include <QTimer>
 
 #include <memory>
 
 namespace {
+
+const char kAnswerName[] = "KPrivilegeHandler::checkAIPrivilegeForbid";
 
 KPrivilegeHandler::AIPrivilegeCheck& aiPrivilegeCheck()
 {
@@ -40,30 +40,28 @@ void KPrivilegeHandler::setAIPrivilegeCheck(AIPrivilegeCheck check)
 
 bool KPrivilegeHandler::checkAIPrivilegeForbid(const QVariantMap& params)
 {
-    struct Answer
-    {
-        bool allowed = false;
-        bool given = false;
-    };
     // No parent: deleted later by this call, guarded because a quit may take it first.
     QPointer<QEventLoop> loop = new QEventLoop;
     // Shared: the answer may come after this call returned.
-    auto answer = std::make_shared<Answer>();
-    auto answerFunction = [loop, answer](bool allowed) {
-        answer->allowed = allowed;
-        answer->given = true;
-        if (loop && loop->isRunning())
+    auto allowed = std::make_shared<bool>(false);
+    const AnswerOnce<bool> answer(kAnswerName, [allowed](bool value) { *allowed = value; });
+    answer.onEnd([loop] {
+        if (loop)
             loop->exit(0);
-    };
-    const AIPrivilegeCheck check = aiPrivilegeCheck();
-    if (check)
-        check(params, answerFunction);
-    else
-        noticeCheck(params, answerFunction);
-    // An answer inside the call would leave the loop waiting for nothing.
-    if (loop && !answer->given)
+    });
+    {
+        // An answer inside the check comes on a later turn, inside the wait below.
+        const AnswerStartScope starting = answer.startScope();
+        const AIPrivilegeCheck check = aiPrivilegeCheck();
+        auto give = [answer](bool value) { answer.finish(value); };
+        if (check)
+            check(params, give);
+        else
+            noticeCheck(params, give);
+    }
+    if (loop && !QCoreApplication::closingDown())
         loop->exec();
     if (loop)
         loop->deleteLater();
-    return answer->allowed;
+    return *allowed;
 }
