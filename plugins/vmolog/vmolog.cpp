@@ -5,7 +5,9 @@
 #include "msvcwideformat.h"
 #include "vmolog/vmologapi.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +26,41 @@ namespace {
 std::mutex g_mutex;
 std::wstring g_logName = L"vmolog";
 int g_maxLevel = -1; // set by explicitDefineLogLevel
+
+// The log file stays open from one line to the next while its path stays the
+// same: opening it, and making its folders, for every line cost more than the
+// line. A file removed meanwhile is made anew within a second. Closed when the
+// library is unloaded.
+class OpenLog
+{
+public:
+    ~OpenLog() { close(); }
+
+    int fileFor(const std::string& path, std::time_t now);
+
+private:
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    std::string m_path;
+    int m_fd = -1;
+    std::time_t m_checked = -1; // the second the file was last seen still there
+};
+
+OpenLog g_open;
+
+// The local time stamp of the second being written, made once per second.
+struct Stamp
+{
+    std::time_t second = -1;
+    char text[32] = {};
+};
+
+Stamp g_stamp;
 
 int maxLevel()
 {
@@ -128,25 +165,56 @@ std::wstring formatWide(const std::wstring& format, va_list args)
     return result;
 }
 
+int OpenLog::fileFor(const std::string& path, std::time_t now)
+{
+    if (m_fd >= 0 && path == m_path && now == m_checked)
+        return m_fd;
+    // Once a second, not for every line: a system call costs about as much as the rest of a line.
+    struct stat open
+    {
+    };
+    if (m_fd >= 0 && path == m_path && ::fstat(m_fd, &open) == 0 && open.st_nlink > 0) {
+        m_checked = now;
+        return m_fd;
+    }
+    close();
+    makeParentFolders(path);
+    m_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    m_path = path;
+    m_checked = now;
+    return m_fd;
+}
+
+const char* stampOf(std::time_t now)
+{
+    if (now != g_stamp.second) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        std::strftime(g_stamp.text, sizeof g_stamp.text, "%Y-%m-%d %H:%M:%S", &local);
+        g_stamp.second = now;
+    }
+    return g_stamp.text;
+}
+
 void appendLine(int level, const char* file, int line, const char* function, const wchar_t* tag,
                 const std::string& utf8Message)
 {
-    char stamp[32];
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-
-    std::string text = std::string(stamp) + " [" + std::to_string(level) + "] [" + toUtf8(tag ? tag : L"") +
-                       "] " + (file && *file ? file : "") + ":" + std::to_string(line) + " " +
-                       (function ? function : "") + " " + utf8Message + "\n";
-
     std::lock_guard<std::mutex> lock(g_mutex);
-    const std::string path = logFilePath();
-    makeParentFolders(path);
-    if (std::FILE* out = std::fopen(path.c_str(), "a")) {
-        std::fwrite(text.data(), 1, text.size(), out);
-        std::fclose(out);
+    std::string text = std::string(stampOf(now)) + " [" + std::to_string(level) + "] [" +
+                       toUtf8(tag ? tag : L"") + "] " + (file && *file ? file : "") + ":" +
+                       std::to_string(line) + " " + (function ? function : "") + " " + utf8Message + "\n";
+    const int fd = g_open.fileFor(logFilePath(), now);
+    if (fd < 0)
+        return;
+    // One write per line: with O_APPEND, lines of several processes do not mix.
+    for (size_t written = 0; written < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        written += size_t(n);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/loglibbinding.h"
 
 #include "support/ambreltest.h"
+#include "support/eventloop.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,6 +171,38 @@ TEST_F(LogLibBindingLoad, NarrowArgumentWithoutCharactersStillLeavesALine)
     EXPECT_TRUE(text.contains(QStringLiteral("K::f <unreadable narrow text> bad: %s\n")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("K::f after: 5\n"))) << text.toStdString();
+}
+
+// The library keeps its file open between lines; each line still lands in the file its path names now.
+TEST_F(LogLibBindingLoad, LinesFollowTheLogFilesPathAndARemovedFileIsMadeAgain)
+{
+    LogLibBinding binding(m_product.path());
+    ASSERT_TRUE(binding.isLoaded());
+    binding.write(3, "", 0, "f", L"ambrel", L"first %d", 1);
+    const QString first = m_logFile;
+    m_logFile = QDir(homePath()).filePath(QStringLiteral("other/vmolog-test.log"));
+    qputenv("VMOLOG_FILE", QFile::encodeName(m_logFile));
+    binding.write(3, "", 0, "f", L"ambrel", L"second %d", 2);
+    EXPECT_TRUE(logText().endsWith("f second 2\n")) << logText().toStdString();
+    EXPECT_FALSE(logText().contains("first"));
+
+    m_logFile = first;
+    qputenv("VMOLOG_FILE", QFile::encodeName(m_logFile));
+    binding.write(3, "", 0, "f", L"ambrel", L"third %d", 3);
+    const QList<QByteArray> lines = logText().split('\n');
+    ASSERT_EQ(lines.size(), 3) << logText().toStdString();
+    EXPECT_TRUE(lines[0].endsWith("f first 1"));
+    EXPECT_TRUE(lines[1].endsWith("f third 3"));
+
+    ASSERT_TRUE(QFile::remove(m_logFile));
+    // The library looks for a removed file once a second: lines until then are lost, as with any
+    // file removed while it is written.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            binding.write(3, "", 0, "f", L"ambrel", L"after removal");
+            return logText().endsWith("f after removal\n");
+        },
+        10000));
 }
 
 TEST_F(LogLibBindingLoad, LevelTheLibraryDoesNotWriteIsDropped)
