@@ -193,6 +193,29 @@ TEST_F(ServiceFrontTest, MemoryAnswersOnlyWhenEveryCodeIsValidThere)
     EXPECT_TRUE(server.requests(QLatin1String(kActivityPath)).at(1).query.contains("codes=CH_A,CH_B,CH_C"));
 }
 
+// A line costs more than a memory answer: a hit writes one, naming its codes; a request that goes on
+// says how much memory had and which codes it asks for.
+TEST_F(ServiceFrontTest, MemoryHitWritesOneLineAndARequestThatGoesOnTwo)
+{
+    const QString front = QStringLiteral("norvaneservice::KNorvaneServiceImp::");
+    const auto frontLines = [this, &front] {
+        QStringList lines;
+        for (const QString& line : logText().split(QLatin1Char('\n'))) {
+            const int at = line.indexOf(front);
+            if (at >= 0)
+                lines << line.mid(at + front.size());
+        }
+        return lines;
+    };
+    server.setResponse(QLatin1String(kActivityPath), ok({item(kA, "a"), item(kB, "b")}));
+
+    ASSERT_EQ(askAndWait({kA, kB}).origin, "0");
+    EXPECT_EQ(frontLines(), QStringList({"PeekMemoryData hit 0/2 memory cache codes CH_A,CH_B",
+                                         "GetConfigAsync CH_A-CH_B"}));
+    ASSERT_EQ(askAndWait({kA, kB}).origin, "memory_cache");
+    EXPECT_EQ(frontLines().mid(2), QStringList({"GetConfigAsync CH_A-CH_B hit cache"}));
+}
+
 TEST_F(ServiceFrontTest, MemoryItemsExpireAndBelongToTheirUserAndLanguage)
 {
     server.setResponse(QLatin1String(kActivityPath), ok({item(kA, "a", 60)}));

@@ -65,8 +65,14 @@ bool KNorvaneLocalCache::isValid(const OpData& item, const QString& userId, cons
 
 void KNorvaneLocalCache::update(const QList<OpData>& items)
 {
+    // Parsed once here, outside the lock: every hit of the item hands out this object.
+    QList<OpData> kept = items;
+    for (OpData& item : kept) {
+        if (!item.parsedResponse)
+            item.parsedResponse = item.answer();
+    }
     QMutexLocker locker(&m_mutex);
-    for (const OpData& item : items)
+    for (const OpData& item : qAsConst(kept))
         m_items.insert(item.key, item);
 }
 

@@ -44,16 +44,11 @@ std::wstring wide(const QString& text)
     return text.toStdWString();
 }
 
-QJsonObject parsedObject(const QString& response)
-{
-    return QJsonDocument::fromJson(response.toUtf8()).object();
-}
-
 QMap<QString, QJsonObject> answerMap(const QList<OpData>& items)
 {
     QMap<QString, QJsonObject> map;
     for (const OpData& item : items)
-        map.insert(item.key, parsedObject(item.data.response));
+        map.insert(item.key, item.answer());
     return map;
 }
 
@@ -131,14 +126,14 @@ QJsonObject KNorvaneServiceImp::GetConfig(const QString& code, const QJsonObject
     const QList<OpData> cached = memoryLookup({code});
     if (!cached.isEmpty()) {
         NORVANE_LOG_INFO(L"from memory cache %s", wide(code).c_str());
-        return parsedObject(cached.first().data.response);
+        return cached.first().answer();
     }
     if (Configuration* config = CreateConfiguration(this, {code})) {
         const QList<OpData> rows = UpdateEngine::getFromDb(config->database(), {code}, false);
         if (!rows.isEmpty()) {
             NORVANE_LOG_INFO(L"from db cache %s", wide(code).c_str());
             d->cache->update(rows);
-            return parsedObject(rows.first().data.response);
+            return rows.first().answer();
         }
     }
     NORVANE_LOG_INFO(L"got nothing, return default value");
@@ -148,21 +143,24 @@ QJsonObject KNorvaneServiceImp::GetConfig(const QString& code, const QJsonObject
 bool KNorvaneServiceImp::GetConfigAsync(const QStringList& codes, const QString& source,
                                         const NorvaneServiceParams& params, NorvaneServiceCallback callback)
 {
-    NORVANE_LOG_INFO(L"%s", wide(codes.join(QLatin1Char('-'))).c_str());
-    if (codes.join(QString()).isEmpty())
+    const QString joined = codes.join(QLatin1Char('-'));
+    Configuration* config = codes.join(QString()).isEmpty() ? nullptr : CreateConfiguration(this, codes);
+    if (!config) {
+        NORVANE_LOG_INFO(L"%s", wide(joined).c_str());
         return false;
-    Configuration* config = CreateConfiguration(this, codes);
-    if (!config)
-        return false;
+    }
 
     QElapsedTimer clock;
     clock.start();
     if (config->isMemoryCacheEnabled() && PeekMemoryData(codes, callback)) {
         if (InfoCollector* collector = config->infoCollector())
             collector->memoryCacheHit(codes.join(QLatin1Char(',')), clock.nsecsElapsed() / 1000);
-        NORVANE_LOG_INFO(L"%s hit cache", wide(codes.join(QLatin1Char('-'))).c_str());
+        // A hit's one line: a line costs more than the rest of the answer.
+        NORVANE_LOG_INFO(L"%s hit cache", wide(joined).c_str());
         return true;
     }
+    // A request that goes on to the database or the network.
+    NORVANE_LOG_INFO(L"%s", wide(joined).c_str());
 
     RetryContext context;
     context.codes = codes;

@@ -1,5 +1,7 @@
 #include "opsconfig/norvaneservice/opdata.h"
 
+#include <QJsonDocument>
+
 namespace norvaneservice {
 
 namespace {
@@ -13,6 +15,13 @@ constexpr int kPrivilegeChange = 2;
 constexpr int kUserChange = 3;
 
 } // namespace
+
+QJsonObject OpData::answer() const
+{
+    if (parsedResponse)
+        return *parsedResponse;
+    return QJsonDocument::fromJson(data.response.toUtf8()).object();
+}
 
 OpData OpData::fromChannelData(const OpChannelData& row)
 {

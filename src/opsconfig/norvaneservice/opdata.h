@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // One channel's configuration as the newer service parsed it (a row of the
 // operations database).
 struct OpChannelData
@@ -34,6 +36,13 @@ struct AMBREL_TEST_EXPORT OpData
     bool dirty = false;
     QList<int> changeTypes; // 1 sku, 2 privilege, 3 user
     OpChannelData data;
+    // data.response parsed, kept by the memory cache when it files the item so
+    // that its hits parse nothing.
+    std::optional<QJsonObject> parsedResponse;
+
+    // What callers get: the kept object, else data.response parsed now (an
+    // empty object when it is no JSON object).
+    QJsonObject answer() const;
 
     // A clean item filed under the row's channel, with the change types its
     // listen words ask for.
