@@ -1,11 +1,16 @@
 // The newer service: a memory-cache answer, writing an answer to the
 // operations database and the GUI thread's read of a code, each against the
-// least work the same result needs (a map look-up with one queued call, raw
-// SQLite statements).
+// least work the same result needs (a map of parsed objects with one queued
+// call, raw SQLite statements). The logging library is loaded as the sample
+// host loads it, so the service's lines cost what they cost there.
 
+#include "benchlogging.h"
 #include "benchratioreporter.h"
 
+#include "opsconfig/norvaneservice/configuration.h"
+#include "opsconfig/norvaneservice/createconfiguration.h"
 #include "opsconfig/norvaneservice/db/opdbservice.h"
+#include "opsconfig/norvaneservice/infocollector.h"
 #include "opsconfig/norvaneservice/knorvanelocalcache.h"
 #include "opsconfig/norvaneservice/knorvaneserviceimp.h"
 #include "opsconfig/norvaneservice/responseresult.h"
@@ -13,7 +18,6 @@
 #include "host/kcoreapplication.h"
 #include "qlx/i18n.h"
 #include "qlx/qlxclock.h"
-#include "testing/eventcapturestore.h"
 
 #include <QJsonDocument>
 #include <QMap>
@@ -26,16 +30,23 @@
 namespace {
 
 constexpr int kWaitMs = 60000;
+// Goals: ratios of the same run.
+constexpr double kMemoryAnswerGoal = 1.5;
+constexpr double kWriteGoal = 1.5;
+constexpr double kReadGoal = 3.0;
 
 const char kCreateTable[] =
     "CREATE TABLE IF NOT EXISTS norvaneOp (id INTEGER PRIMARY KEY AUTOINCREMENT,channel VARCHAR(40) COLLATE "
     "NOCASE NOT NULL,response text NOT NULL,dirty BOOLEAN NOT NULL,expire_at BIGINT NOT NULL,extra_data TEXT "
     "NOT NULL,listen_change VARCHAR(60),mk_key TEXT,lang VARCHAR(20),user_id VARCHAR(20),last_code "
     "BIGINT,version BIGINT DEFAULT 0,UNIQUE(channel,lang, user_id));";
+// The same work as the service's write: every column but the key and the version.
 const char kUpsert[] =
     "INSERT INTO norvaneOp(channel, response, dirty, expire_at, extra_data, listen_change, mk_key, lang, "
     "user_id, last_code) VALUES(?, ?, 0, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(channel, lang, user_id) DO UPDATE "
-    "SET response = excluded.response, dirty = 0, expire_at = excluded.expire_at";
+    "SET response = excluded.response, dirty = 0, expire_at = excluded.expire_at, extra_data = "
+    "excluded.extra_data, listen_change = excluded.listen_change, mk_key = excluded.mk_key, last_code = "
+    "excluded.last_code";
 const char kSelect[] =
     "SELECT channel, response, expire_at, extra_data, listen_change, mk_key FROM norvaneOp "
     "WHERE channel IN (?) AND lang=? AND user_id=? AND dirty=0 AND expire_at>=?";
@@ -85,7 +96,8 @@ template <typename Done> bool spinUntil(const Done& done)
     return true;
 }
 
-// A raw connection on its own file, set up as the service sets up its own.
+// A raw connection on its own file, set up as the service sets up its own,
+// with its upsert compiled once as the service keeps its own.
 struct RawDb
 {
     explicit RawDb(const QString& path)
@@ -94,14 +106,17 @@ struct RawDb
         sqlite3_exec(db, "PRAGMA busy_timeout=5000; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
                      nullptr, nullptr, nullptr);
         sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db, kUpsert, -1, &upsert, nullptr);
     }
-    ~RawDb() { sqlite3_close(db); }
+    ~RawDb()
+    {
+        sqlite3_finalize(upsert);
+        sqlite3_close(db);
+    }
 
     void write(const QList<OpChannelData>& rows)
     {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, kUpsert, -1, &statement, nullptr);
         for (const OpChannelData& data : rows) {
             const QByteArray channel = data.channel.toUtf8();
             const QByteArray response = data.response.toUtf8();
@@ -109,23 +124,23 @@ struct RawDb
             const QByteArray listen = data.listenChange.join(QLatin1Char(',')).toUtf8();
             const QByteArray mk = data.mkKey.toUtf8();
             const QByteArray language = data.lang.toUtf8();
-            sqlite3_bind_text(statement, 1, channel.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(statement, 2, response.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(statement, 3, data.expireAt.toSecsSinceEpoch());
-            sqlite3_bind_text(statement, 4, extra.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(statement, 5, listen.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(statement, 6, mk.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(statement, 7, language.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(statement, 8, "", -1, SQLITE_STATIC);
-            sqlite3_bind_int64(statement, 9, 0);
-            sqlite3_step(statement);
-            sqlite3_reset(statement);
+            sqlite3_bind_text(upsert, 1, channel.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(upsert, 2, response.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(upsert, 3, data.expireAt.toSecsSinceEpoch());
+            sqlite3_bind_text(upsert, 4, extra.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(upsert, 5, listen.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(upsert, 6, mk.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(upsert, 7, language.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(upsert, 8, "", -1, SQLITE_STATIC);
+            sqlite3_bind_int64(upsert, 9, 0);
+            sqlite3_step(upsert);
+            sqlite3_reset(upsert);
         }
-        sqlite3_finalize(statement);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
 
     sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
 };
 
 norvaneservice::ResponseResult answer(int items)
@@ -167,27 +182,43 @@ void BM_MemoryCacheHit(benchmark::State& state)
     }
 }
 
-// The same without the usage event of each answer (the stand-in appends it to a file).
-void BM_MemoryCacheHitWithoutEvents(benchmark::State& state)
+// Two parts of a hit that the service must do: its usage event and its one log line.
+void BM_MemoryHitEvent(benchmark::State& state)
 {
-    platform::testing::EventCaptureStore::instance().setDataCollectionAvailable(false);
-    BM_MemoryCacheHit(state);
-    platform::testing::EventCaptureStore::instance().setDataCollectionAvailable(true);
+    norvaneservice::KNorvaneServiceImp service;
+    const QStringList asked = codes(int(state.range(0)));
+    norvaneservice::Configuration* config = norvaneservice::CreateConfiguration(&service, asked);
+    norvaneservice::InfoCollector* collector = config ? config->infoCollector() : nullptr;
+    if (!collector) {
+        state.SkipWithError("no collector");
+        return;
+    }
+    for (auto _ : state)
+        collector->memoryCacheHit(asked.join(QLatin1Char(',')), 1);
 }
 
-// The same items in a bare map, parsed and handed over in one queued call.
+void BM_MemoryHitLogLine(benchmark::State& state)
+{
+    const QStringList asked = codes(int(state.range(0)));
+    for (auto _ : state)
+        LogLibBinding::instance().write(3, "", 0, "norvaneservice::KNorvaneServiceImp::GetConfigAsync",
+                                        L"ambrel", L"%s hit cache",
+                                        asked.join(QLatin1Char('-')).toStdWString().c_str());
+}
+
+// The same answer from a map of objects parsed beforehand, handed over in one queued call.
 void BM_MemoryCacheHitBaseline(benchmark::State& state)
 {
-    QMap<QString, QString> stored;
+    QMap<QString, QJsonObject> stored;
     const QStringList asked = codes(int(state.range(0)));
     for (const QString& c : asked)
-        stored.insert(c, kResponse);
+        stored.insert(c, QJsonDocument::fromJson(kResponse.toUtf8()).object());
     QObject receiver;
     int answered = 0;
     for (auto _ : state) {
         QMap<QString, QJsonObject> map;
         for (const QString& c : asked)
-            map.insert(c, QJsonDocument::fromJson(stored.value(c).toUtf8()).object());
+            map.insert(c, stored.value(c));
         QMetaObject::invokeMethod(
             &receiver, [&answered, map] { answered += map.isEmpty() ? 0 : 1; }, Qt::QueuedConnection);
         const int before = answered;
@@ -209,6 +240,23 @@ void BM_DatabaseWrite(benchmark::State& state)
         database.write(result);
         if (!database.waitForIdle(kWaitMs)) {
             state.SkipWithError("the write did not run");
+            break;
+        }
+    }
+}
+
+// What a write costs before any row: an empty job handed to the database's
+// thread and waited for, as the write above waits for its own.
+void BM_DatabaseHandOff(benchmark::State& state)
+{
+    norvaneservice::OpDBService database;
+    if (!database.Initialize()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    for (auto _ : state) {
+        if (!database.waitForIdle(kWaitMs)) {
+            state.SkipWithError("the empty job did not run");
             break;
         }
     }
@@ -291,6 +339,8 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("AMBREL_HOME", QFile::encodeName(home.path()));
     KCoreApplication app(argc, argv);
+    if (!bench::loadLoggingAsTheHost())
+        return 1;
 
     // One name per size: the ratios pair runs by name.
     const auto add = [](const char* name, void (*function)(benchmark::State&), int size, bool realTime) {
@@ -302,14 +352,16 @@ int main(int argc, char** argv)
     };
     for (int size : {1, 5, 20}) {
         add("BM_MemoryCacheHit", BM_MemoryCacheHit, size, false);
-        add("BM_MemoryCacheHitWithoutEvents", BM_MemoryCacheHitWithoutEvents, size, false);
         add("BM_MemoryCacheHitBaseline", BM_MemoryCacheHitBaseline, size, false);
+        add("BM_MemoryHitEvent", BM_MemoryHitEvent, size, false);
+        add("BM_MemoryHitLogLine", BM_MemoryHitLogLine, size, false);
     }
     // The service writes on its worker thread: wall time counts.
     for (int size : {1, 10, 100}) {
         add("BM_DatabaseWrite", BM_DatabaseWrite, size, true);
         add("BM_DatabaseWriteBaseline", BM_DatabaseWriteBaseline, size, true);
     }
+    benchmark::RegisterBenchmark("BM_DatabaseHandOff", BM_DatabaseHandOff)->UseRealTime();
     for (int size : {100, 10000}) {
         add("BM_DatabaseRead", BM_DatabaseRead, size, false);
         add("BM_DatabaseReadBaseline", BM_DatabaseReadBaseline, size, false);
@@ -318,23 +370,40 @@ int main(int argc, char** argv)
     BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* n : {"1", "5", "20"})
-        reporter.printRatio(
-            (std::string("memory-cache answer of ") + n + " codes vs map look-up and queued call").c_str(),
-            std::string("BM_MemoryCacheHit_") + n, std::string("BM_MemoryCacheHitBaseline_") + n, 2.0);
-    for (const char* n : {"1", "5", "20"})
-        reporter.printRatio(
-            (std::string("memory-cache answer of ") + n + " codes, usage events off, vs the same baseline")
-                .c_str(),
-            std::string("BM_MemoryCacheHitWithoutEvents_") + n, std::string("BM_MemoryCacheHitBaseline_") + n,
-            2.0);
+        reporter.printRatio((std::string("memory-cache answer of ") + n +
+                             " codes vs a map of parsed objects and one queued call")
+                                .c_str(),
+                            std::string("BM_MemoryCacheHit_") + n,
+                            std::string("BM_MemoryCacheHitBaseline_") + n, kMemoryAnswerGoal);
+    for (const char* n : {"1", "5", "20"}) {
+        const double hit = reporter.realTime(std::string("BM_MemoryCacheHit_") + n);
+        const double event = reporter.realTime(std::string("BM_MemoryHitEvent_") + n);
+        const double line = reporter.realTime(std::string("BM_MemoryHitLogLine_") + n);
+        const double bare = reporter.realTime(std::string("BM_MemoryCacheHitBaseline_") + n);
+        if (hit >= 0 && event >= 0 && line >= 0 && bare > 0)
+            std::printf(
+                "memory-cache answer of %s codes: %.2f us, of which %.2f us its usage event and %.2f us "
+                "its log line; without them %.2f x the baseline\n",
+                n, hit * 1e6, event * 1e6, line * 1e6, (hit - event - line) / bare);
+    }
     for (const char* n : {"1", "10", "100"})
         reporter.printRatio(
             (std::string("database write of ") + n + " items vs raw upserts in one transaction").c_str(),
-            std::string("BM_DatabaseWrite_") + n, std::string("BM_DatabaseWriteBaseline_") + n, 2.0);
+            std::string("BM_DatabaseWrite_") + n, std::string("BM_DatabaseWriteBaseline_") + n, kWriteGoal);
+    // The database thread is the service's design: no write runs on the caller's thread.
+    const double handOff = reporter.realTime("BM_DatabaseHandOff");
+    for (const char* n : {"1", "10", "100"}) {
+        const double write = reporter.realTime(std::string("BM_DatabaseWrite_") + n);
+        const double raw = reporter.realTime(std::string("BM_DatabaseWriteBaseline_") + n);
+        if (handOff >= 0 && write >= 0 && raw > 0)
+            std::printf("database write of %s items: %.1f us, of which %.1f us the hand-off to the database "
+                        "thread and back; without it %.2f x raw upserts\n",
+                        n, write * 1e6, handOff * 1e6, (write - handOff) / raw);
+    }
     for (const char* n : {"100", "10000"})
         reporter.printRatio(
             (std::string("read of 1 code among ") + n + " rows vs raw prepared select").c_str(),
-            std::string("BM_DatabaseRead_") + n, std::string("BM_DatabaseReadBaseline_") + n, 3.0);
+            std::string("BM_DatabaseRead_") + n, std::string("BM_DatabaseReadBaseline_") + n, kReadGoal);
     benchmark::Shutdown();
     return 0;
 }
