@@ -2,7 +2,7 @@
 
 #include "host/kcoreapplication.h"
 #include "rimdol/kaccountsdkproxy.h"
-#include "testing/testvalue.h"
+#include "tuning/knob.h"
 
 namespace platform {
 namespace testing {
@@ -11,12 +11,12 @@ namespace {
 
 struct AccountControls
 {
-    TestValue<bool> sdkAvailable{true};
-    TestValue<bool> serviceAvailable{true};
-    TestValue<bool> signerAvailable{true};
-    TestValue<bool> cookiesAvailable{true};
-    TestValue<bool> signSucceeds{true};
-    TestValue<std::optional<QList<QNetworkCookie>>> cookies;
+    tuning::Knob<bool> sdkAvailable{true};
+    tuning::Knob<bool> serviceAvailable{true};
+    tuning::Knob<bool> signerAvailable{true};
+    tuning::Knob<bool> cookiesAvailable{true};
+    tuning::Knob<bool> signSucceeds{true};
+    tuning::Knob<std::optional<QList<QNetworkCookie>>> cookies;
 };
 
 AccountControls& controls()
@@ -119,17 +119,6 @@ void resetAccountCookies()
 std::optional<QList<QNetworkCookie>> accountCookies()
 {
     return controls().cookies.get();
-}
-
-void resetAccountControls()
-{
-    AccountControls& values = controls();
-    values.sdkAvailable.reset();
-    values.serviceAvailable.reset();
-    values.signerAvailable.reset();
-    values.cookiesAvailable.reset();
-    values.signSucceeds.reset();
-    values.cookies.reset();
 }
 
 } // namespace testing

@@ -39,8 +39,5 @@ void setAccountCookies(const QList<QNetworkCookie>& cookies);
 void resetAccountCookies();
 std::optional<QList<QNetworkCookie>> accountCookies();
 
-// Back to the defaults above (the signed-in user belongs to the account service object itself).
-void resetAccountControls();
-
 } // namespace testing
 } // namespace platform

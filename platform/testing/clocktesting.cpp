@@ -1,6 +1,6 @@
 #include "testing/clocktesting.h"
 
-#include "testing/testvalue.h"
+#include "tuning/knob.h"
 
 #include <optional>
 
@@ -15,9 +15,9 @@ struct Clock
     qint64 offsetMs = 0;
 };
 
-TestValue<Clock>& clock()
+tuning::Knob<Clock>& clock()
 {
-    static TestValue<Clock> value;
+    static tuning::Knob<Clock> value;
     return value;
 }
 

@@ -1,14 +1,14 @@
 #include "testing/cloudsvrtesting.h"
 
-#include "testing/testvalue.h"
+#include "tuning/knob.h"
 
 namespace platform {
 namespace testing {
 
 namespace {
-TestValue<bool>& available()
+tuning::Knob<bool>& available()
 {
-    static TestValue<bool> value(true);
+    static tuning::Knob<bool> value(true);
     return value;
 }
 } // namespace
@@ -21,11 +21,6 @@ void setCloudSvrProxyAvailable(bool value)
 bool cloudSvrProxyAvailable()
 {
     return available().get();
-}
-
-void resetCloudSvrControls()
-{
-    available().reset();
 }
 
 } // namespace testing

@@ -7,7 +7,5 @@ namespace testing {
 void setCloudSvrProxyAvailable(bool available);
 bool cloudSvrProxyAvailable();
 
-void resetCloudSvrControls();
-
 } // namespace testing
 } // namespace platform

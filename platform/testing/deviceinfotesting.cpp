@@ -1,46 +1,50 @@
 #include "testing/deviceinfotesting.h"
 
-#include <QMutex>
+#include "tuning/knob.h"
 
 namespace platform {
 namespace testing {
 
 namespace {
 
-QMutex g_mutex;
-DeviceInfo g_info;
-QString g_uuid;
+struct DeviceControls
+{
+    tuning::Knob<DeviceInfo> info;
+    tuning::Knob<QString> uuid;
+};
+
+DeviceControls& controls()
+{
+    static DeviceControls values;
+    return values;
+}
 
 } // namespace
 
 void setDeviceInfo(const DeviceInfo& info)
 {
-    QMutexLocker lock(&g_mutex);
-    g_info = info;
+    controls().info.set(info);
 }
 
 void resetDeviceInfo()
 {
-    setDeviceInfo(DeviceInfo());
-    setDeviceUuid(QString());
+    controls().info.reset();
+    controls().uuid.reset();
 }
 
 void setDeviceUuid(const QString& uuid)
 {
-    QMutexLocker lock(&g_mutex);
-    g_uuid = uuid;
+    controls().uuid.set(uuid);
 }
 
 QString deviceUuid()
 {
-    QMutexLocker lock(&g_mutex);
-    return g_uuid;
+    return controls().uuid.get();
 }
 
 DeviceInfo deviceInfo()
 {
-    QMutexLocker lock(&g_mutex);
-    return g_info;
+    return controls().info.get();
 }
 
 } // namespace testing

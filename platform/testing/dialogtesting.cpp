@@ -1,6 +1,6 @@
 #include "testing/dialogtesting.h"
 
-#include "testing/testvalue.h"
+#include "tuning/knob.h"
 
 namespace platform {
 namespace testing {
@@ -9,10 +9,10 @@ namespace {
 
 struct DialogControls
 {
-    TestValue<bool> driven{false};
-    TestValue<QList<int>> presses;
-    TestValue<ModalDialogHook> hook;
-    TestValue<QList<ModalDialogRun>> runs;
+    tuning::Knob<bool> driven{false};
+    tuning::Knob<QList<int>> presses;
+    tuning::Knob<ModalDialogHook> hook;
+    tuning::Knob<QList<ModalDialogRun>> runs;
 };
 
 DialogControls& controls()
@@ -67,14 +67,6 @@ QList<ModalDialogRun> modalDialogRuns()
 void recordModalDialogRun(const ModalDialogRun& run)
 {
     controls().runs.update([&run](QList<ModalDialogRun>& runs) { runs.append(run); });
-}
-
-void resetDialogControls()
-{
-    controls().driven.reset();
-    controls().presses.reset();
-    controls().hook.reset();
-    controls().runs.reset();
 }
 
 } // namespace testing

@@ -51,8 +51,5 @@ struct ModalDialogRun
 QList<ModalDialogRun> modalDialogRuns();
 void recordModalDialogRun(const ModalDialogRun& run);
 
-// Not driven, no press, no hook, no runs.
-void resetDialogControls();
-
 } // namespace testing
 } // namespace platform

@@ -1,23 +1,18 @@
 #include "testing/editiontesting.h"
 
+#include "tuning/knob.h"
+
 #include <QHash>
-#include <QMutex>
 
 namespace platform {
 namespace testing {
 
 namespace {
 
-struct EditionTable
+tuning::Knob<QHash<QString, QVariant>>& table()
 {
-    QMutex mutex;
-    QHash<QString, QVariant> values;
-};
-
-EditionTable& table()
-{
-    static EditionTable instance;
-    return instance;
+    static tuning::Knob<QHash<QString, QVariant>> values;
+    return values;
 }
 
 QString entryName(const QString& group, const QString& key)
@@ -29,23 +24,24 @@ QString entryName(const QString& group, const QString& key)
 
 void setEditionValue(const QString& group, const QString& key, const QVariant& value)
 {
-    QMutexLocker lock(&table().mutex);
-    if (value.isValid())
-        table().values.insert(entryName(group, key), value);
-    else
-        table().values.remove(entryName(group, key));
+    table().update([&](QHash<QString, QVariant>& values) {
+        if (value.isValid())
+            values.insert(entryName(group, key), value);
+        else
+            values.remove(entryName(group, key));
+    });
 }
 
 void clearEditionValues()
 {
-    QMutexLocker lock(&table().mutex);
-    table().values.clear();
+    table().reset();
 }
 
 QVariant editionValue(const QString& group, const QString& key)
 {
-    QMutexLocker lock(&table().mutex);
-    return table().values.value(entryName(group, key));
+    QVariant value;
+    table().update([&](QHash<QString, QVariant>& values) { value = values.value(entryName(group, key)); });
+    return value;
 }
 
 } // namespace testing

@@ -1,11 +1,21 @@
 #include "testing/eventcapturestore.h"
 
+#include "tuning/knob.h"
+
 namespace platform {
 namespace testing {
 
 EventCaptureStore& EventCaptureStore::instance()
 {
     static EventCaptureStore store;
+    // Each test reads only its own events (whether capturing is on stays as it is).
+    static const tuning::ResetHook emptied(
+        [] {
+            EventCaptureStore& store = instance();
+            store.clear();
+            store.setDataCollectionAvailable(true);
+        },
+        tuning::ResetHook::EmptiesRecords);
     return store;
 }
 

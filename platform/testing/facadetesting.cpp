@@ -1,6 +1,6 @@
 #include "testing/facadetesting.h"
 
-#include "testing/testvalue.h"
+#include "tuning/knob.h"
 
 namespace platform {
 namespace testing {
@@ -9,7 +9,7 @@ namespace {
 
 struct FacadeControls
 {
-    TestValue<IKNorvaneService*> service{nullptr};
+    tuning::Knob<IKNorvaneService*> service{nullptr};
 };
 
 FacadeControls& controls()
@@ -28,11 +28,6 @@ void setNorvaneServiceOverride(IKNorvaneService* service)
 IKNorvaneService* norvaneServiceOverride()
 {
     return controls().service.get();
-}
-
-void resetFacadeControls()
-{
-    controls().service.reset();
 }
 
 } // namespace testing

@@ -11,7 +11,5 @@ namespace testing {
 void setNorvaneServiceOverride(IKNorvaneService* service);
 IKNorvaneService* norvaneServiceOverride();
 
-void resetFacadeControls();
-
 } // namespace testing
 } // namespace platform

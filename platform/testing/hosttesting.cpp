@@ -2,7 +2,7 @@
 
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"
-#include "testing/testvalue.h"
+#include "tuning/knob.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,20 +12,20 @@ namespace testing {
 
 namespace {
 
-TestValue<bool>& domainMgrControl()
+tuning::Knob<bool>& domainMgrControl()
 {
-    static TestValue<bool> available{true};
+    static tuning::Knob<bool> available{true};
     return available;
 }
 
 struct ServiceControls
 {
-    TestValue<bool> iconLoader{true};
-    TestValue<bool> commandInterface{true};
-    TestValue<QList<CommandCall>> commands;
-    TestValue<bool> appMgr{true};
-    TestValue<QList<QPair<QString, QString>>> iconUrls;
-    TestValue<QPointer<QWidget>> mainWindow;
+    tuning::Knob<bool> iconLoader{true};
+    tuning::Knob<bool> commandInterface{true};
+    tuning::Knob<QList<CommandCall>> commands;
+    tuning::Knob<bool> appMgr{true};
+    tuning::Knob<QList<QPair<QString, QString>>> iconUrls;
+    tuning::Knob<QPointer<QWidget>> mainWindow;
 };
 
 ServiceControls& services()
@@ -117,17 +117,6 @@ void setMainWindow(QWidget* window)
 QWidget* mainWindow()
 {
     return services().mainWindow.get().data();
-}
-
-void resetHostControls()
-{
-    services().appMgr.reset();
-    services().iconUrls.reset();
-    services().mainWindow.reset();
-    domainMgrControl().reset();
-    services().iconLoader.reset();
-    services().commandInterface.reset();
-    services().commands.reset();
 }
 
 } // namespace testing

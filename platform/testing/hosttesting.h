@@ -44,8 +44,5 @@ void recordIconUrl(const QString& key, const QString& url);
 void setMainWindow(QWidget* window);
 QWidget* mainWindow();
 
-// Back to the defaults above (the addresses belong to the domain manager object itself).
-void resetHostControls();
-
 } // namespace testing
 } // namespace platform

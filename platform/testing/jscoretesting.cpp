@@ -1,57 +1,72 @@
 #include "testing/jscoretesting.h"
 
+#include "tuning/knob.h"
+
 #include <atomic>
 
 namespace platform {
 namespace testing {
 
 namespace {
-std::atomic<IJSCore*> s_core{nullptr};
-std::atomic<bool> s_coreAvailable{true};
-std::atomic<IJsAccessHook*> s_hook{nullptr};
-std::atomic<bool> s_callerAvailable{true};
+
+struct JsCoreControls
+{
+    tuning::Knob<IJSCore*> core{nullptr};
+    tuning::Knob<bool> coreAvailable{true};
+    tuning::Knob<IJsAccessHook*> hook{nullptr};
+    tuning::Knob<bool> callerAvailable{true};
+};
+
+JsCoreControls& controls()
+{
+    static JsCoreControls values;
+    return values;
+}
+
+// Live counts describe objects, not settings: no reset touches them.
 std::atomic<int> s_pageObjects{0};
 std::atomic<int> s_pageFunctions{0};
+
 } // namespace
 
 void setJsCore(IJSCore* core)
 {
-    s_core = core;
+    controls().core.set(core);
 }
 
 IJSCore* jsCoreOverride()
 {
-    return s_core;
+    return controls().core.get();
 }
 
 void setJsCoreAvailable(bool available)
 {
-    s_coreAvailable = available;
+    controls().coreAvailable.set(available);
 }
 
 bool jsCoreAvailable()
 {
-    return s_coreAvailable;
+    return controls().coreAvailable.get();
 }
 
 void setJsAccessHook(IJsAccessHook* hook)
 {
-    s_hook = hook;
+    controls().hook.set(hook);
 }
 
 IJsAccessHook* jsAccessHook()
 {
-    return s_hook;
+    return controls().hook.get();
 }
 
 void setJsFunctionCallerAvailable(bool available)
 {
-    s_callerAvailable = available;
+    controls().callerAvailable.set(available);
 }
 
 bool jsFunctionCallerAvailable()
 {
-    return s_callerAvailable;
+    return controls().callerAvailable.get();
 }
 
 int liveJsPageObjects()
@@ -66,11 +81,10 @@ int liveJsPageFunctions()
 
 void resetJsCore()
 {
-    // Live counts describe objects, not settings: they are kept.
-    s_core = nullptr;
-    s_coreAvailable = true;
-    s_hook = nullptr;
-    s_callerAvailable = true;
+    controls().core.reset();
+    controls().coreAvailable.reset();
+    controls().hook.reset();
+    controls().callerAvailable.reset();
 }
 
 namespace jscore {

@@ -1,11 +1,20 @@
 #include "testing/logcapturestore.h"
 
+#include "tuning/knob.h"
+
 namespace platform {
 namespace testing {
 
 LogCaptureStore& LogCaptureStore::instance()
 {
     static LogCaptureStore store;
+    // Each test reads only its own lines (whether capturing is on stays as it is).
+    static const tuning::ResetHook emptied(
+        [] {
+            LogCaptureStore& store = instance();
+            store.clear();
+        },
+        tuning::ResetHook::EmptiesRecords);
     return store;
 }
 

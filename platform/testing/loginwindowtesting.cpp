@@ -1,15 +1,15 @@
 #include "testing/loginwindowtesting.h"
 
-#include "testing/testvalue.h"
+#include "tuning/knob.h"
 
 namespace platform {
 namespace testing {
 
 namespace {
 
-TestValue<std::optional<LoginWindowPlay>>& play()
+tuning::Knob<std::optional<LoginWindowPlay>>& play()
 {
-    static TestValue<std::optional<LoginWindowPlay>> value;
+    static tuning::Knob<std::optional<LoginWindowPlay>> value;
     return value;
 }
 
@@ -23,11 +23,6 @@ void setLoginWindowPlay(const LoginWindowPlay& value)
 std::optional<LoginWindowPlay> loginWindowPlay()
 {
     return play().get();
-}
-
-void resetLoginWindow()
-{
-    play().reset();
 }
 
 } // namespace testing

@@ -22,8 +22,5 @@ struct LoginWindowPlay
 void setLoginWindowPlay(const LoginWindowPlay& play);
 std::optional<LoginWindowPlay> loginWindowPlay();
 
-// Back to no play.
-void resetLoginWindow();
-
 } // namespace testing
 } // namespace platform

@@ -1,19 +1,29 @@
 #include "testing/oletesting.h"
 
+#include "tuning/knob.h"
+
 #include <atomic>
 
 namespace platform {
 namespace testing {
 
 namespace {
-std::atomic<int> s_failures{0};
+
+tuning::Knob<int>& failuresLeft()
+{
+    static tuning::Knob<int> count{0};
+    return count;
+}
+
+// The live counts describe memory, not settings: no reset touches them.
 std::atomic<int> s_strings{0};
 std::atomic<int> s_arrays{0};
+
 } // namespace
 
 void failStringAllocations(int count)
 {
-    s_failures = count < 0 ? 0 : count;
+    failuresLeft().set(count < 0 ? 0 : count);
 }
 
 int liveStringCount()
@@ -28,20 +38,20 @@ int liveArrayCount()
 
 void resetOle()
 {
-    // The live counts describe memory, not settings: they are not reset.
-    s_failures = 0;
+    failuresLeft().reset();
 }
 
 namespace ole {
 
 bool takeStringAllocationFailure()
 {
-    int left = s_failures.load();
-    while (left > 0) {
-        if (s_failures.compare_exchange_weak(left, left - 1))
-            return true;
-    }
-    return false;
+    bool taken = false;
+    failuresLeft().update([&taken](int& left) {
+        taken = left > 0;
+        if (taken)
+            --left;
+    });
+    return taken;
 }
 
 void stringAllocated()

@@ -1,6 +1,6 @@
 #include "testing/platformstate.h"
 
-#include "testing/testvalue.h"
+#include "tuning/knob.h"
 
 namespace platform {
 namespace testing {
@@ -9,11 +9,11 @@ namespace {
 
 struct PlatformState
 {
-    TestValue<QString> homeFolder;
-    TestValue<QString> language;
-    TestValue<bool> vldTurnedOn{false};
-    TestValue<QString> pluginFolder;
-    TestValue<bool> applicationAvailable{true};
+    tuning::Knob<QString> homeFolder;
+    tuning::Knob<QString> language;
+    tuning::Knob<bool> vldTurnedOn{false};
+    tuning::Knob<QString> pluginFolder;
+    tuning::Knob<bool> applicationAvailable{true};
 };
 
 PlatformState& state()
@@ -72,16 +72,6 @@ void setApplicationAvailable(bool available)
 bool applicationAvailable()
 {
     return state().applicationAvailable.get();
-}
-
-void resetPlatformState()
-{
-    PlatformState& values = state();
-    values.homeFolder.reset();
-    values.language.reset();
-    values.vldTurnedOn.reset();
-    values.pluginFolder.reset();
-    values.applicationAvailable.reset();
 }
 
 } // namespace testing

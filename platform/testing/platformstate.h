@@ -23,8 +23,5 @@ QString pluginFolder();
 void setApplicationAvailable(bool available);
 bool applicationAvailable();
 
-// Back to the defaults above.
-void resetPlatformState();
-
 } // namespace testing
 } // namespace platform

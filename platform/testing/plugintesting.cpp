@@ -1,7 +1,7 @@
 #include "testing/plugintesting.h"
 
 #include "host/kpluginmanager.h"
-#include "testing/testvalue.h"
+#include "tuning/knob.h"
 
 #include <QHash>
 
@@ -12,10 +12,10 @@ namespace {
 
 struct PluginControls
 {
-    TestValue<bool> managerAvailable{true};
-    TestValue<bool> translatorsAvailable{true};
-    TestValue<bool> iconRegistryAvailable{true};
-    TestValue<QHash<QString, QString>> paths;
+    tuning::Knob<bool> managerAvailable{true};
+    tuning::Knob<bool> translatorsAvailable{true};
+    tuning::Knob<bool> iconRegistryAvailable{true};
+    tuning::Knob<QHash<QString, QString>> paths;
 };
 
 PluginControls& controls()
@@ -69,17 +69,29 @@ bool skinIconRegistryAvailable()
     return controls().iconRegistryAvailable.get();
 }
 
+namespace {
+
+void unregisterPlugins()
+{
+    if (KPluginManager* manager = KPluginManager::getInstance()) {
+        for (const QString& name : manager->pluginNames())
+            manager->unregisterPlugin(name);
+        manager->clearPluginInstanceObjects();
+    }
+}
+
+// Plug-ins a test registered are not there for the next one.
+const tuning::ResetHook g_forgetPlugins(&unregisterPlugins);
+
+} // namespace
+
 void resetPluginControls()
 {
     controls().managerAvailable.reset();
     controls().translatorsAvailable.reset();
     controls().iconRegistryAvailable.reset();
     controls().paths.reset();
-    if (KPluginManager* manager = KPluginManager::getInstance()) {
-        for (const QString& name : manager->pluginNames())
-            manager->unregisterPlugin(name);
-        manager->clearPluginInstanceObjects();
-    }
+    unregisterPlugins();
 }
 
 } // namespace testing

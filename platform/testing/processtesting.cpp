@@ -1,6 +1,6 @@
 #include "testing/processtesting.h"
 
-#include "testing/testvalue.h"
+#include "tuning/knob.h"
 
 namespace platform {
 namespace testing {
@@ -9,9 +9,9 @@ namespace {
 
 struct ProcessControls
 {
-    TestValue<QList<ProcessStart>> starts;
-    TestValue<bool> startEnabled{true};
-    TestValue<QString> launchExePath;
+    tuning::Knob<QList<ProcessStart>> starts;
+    tuning::Knob<bool> startEnabled{true};
+    tuning::Knob<QString> launchExePath;
 };
 
 ProcessControls& controls()
@@ -55,13 +55,6 @@ void setLaunchExePath(const QString& path)
 QString launchExePath()
 {
     return controls().launchExePath.get();
-}
-
-void resetProcessControls()
-{
-    controls().starts.reset();
-    controls().startEnabled.reset();
-    controls().launchExePath.reset();
 }
 
 } // namespace testing

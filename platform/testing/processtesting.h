@@ -29,8 +29,5 @@ bool processStartEnabled();
 void setLaunchExePath(const QString& path);
 QString launchExePath();
 
-// Back to the defaults above, with no recorded starts.
-void resetProcessControls();
-
 } // namespace testing
 } // namespace platform

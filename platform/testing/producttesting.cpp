@@ -1,29 +1,28 @@
 #include "testing/producttesting.h"
 
-#include <atomic>
+#include "tuning/knob.h"
 
 namespace platform {
 namespace testing {
 
 namespace {
 
-std::atomic<int> g_installedDays{-1};
+tuning::Knob<int>& installedDaysKnob()
+{
+    static tuning::Knob<int> days{-1};
+    return days;
+}
 
 } // namespace
 
 void setInstalledDays(int days)
 {
-    g_installedDays = days;
+    installedDaysKnob().set(days);
 }
 
 int installedDays()
 {
-    return g_installedDays;
-}
-
-void resetProductControls()
-{
-    g_installedDays = -1;
+    return installedDaysKnob().get();
 }
 
 } // namespace testing

@@ -7,7 +7,6 @@ namespace testing {
 // A negative count lets the stand-in work it out again.
 void setInstalledDays(int days);
 int installedDays();
-void resetProductControls();
 
 } // namespace testing
 } // namespace platform

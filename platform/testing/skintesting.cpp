@@ -1,6 +1,6 @@
 #include "testing/skintesting.h"
 
-#include "testing/testvalue.h"
+#include "tuning/knob.h"
 
 namespace platform {
 namespace testing {
@@ -9,7 +9,7 @@ namespace {
 
 struct SkinControls
 {
-    TestValue<bool> dark{false};
+    tuning::Knob<bool> dark{false};
 };
 
 SkinControls& controls()

@@ -1,39 +1,44 @@
 #include "testing/solvixtesting.h"
 
-#include <atomic>
+#include "tuning/knob.h"
 
 namespace platform {
 namespace testing {
 
 namespace {
-std::atomic<int> g_defaultTimeoutMs{0};
-std::atomic<qint64> g_bodyLimit{0};
+
+struct NetworkControls
+{
+    tuning::Knob<int> defaultTimeoutMs{0};
+    tuning::Knob<qint64> bodyLimit{0};
+};
+
+NetworkControls& controls()
+{
+    static NetworkControls values;
+    return values;
+}
+
 } // namespace
 
 void setNetworkDefaultTimeout(int ms)
 {
-    g_defaultTimeoutMs = ms;
+    controls().defaultTimeoutMs.set(ms);
 }
 
 int networkDefaultTimeout()
 {
-    return g_defaultTimeoutMs;
+    return controls().defaultTimeoutMs.get();
 }
 
 void setNetworkBodyLimit(qint64 bytes)
 {
-    g_bodyLimit = bytes;
+    controls().bodyLimit.set(bytes);
 }
 
 qint64 networkBodyLimit()
 {
-    return g_bodyLimit;
-}
-
-void resetNetworkControls()
-{
-    g_defaultTimeoutMs = 0;
-    g_bodyLimit = 0;
+    return controls().bodyLimit.get();
 }
 
 } // namespace testing

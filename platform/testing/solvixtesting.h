@@ -17,8 +17,5 @@ int networkDefaultTimeout();
 void setNetworkBodyLimit(qint64 bytes);
 qint64 networkBodyLimit();
 
-// Back to the plug-in's own values.
-void resetNetworkControls();
-
 } // namespace testing
 } // namespace platform

@@ -1,95 +1,84 @@
 #include "testing/strategytesting.h"
 
-#include <QMutex>
+#include "tuning/knob.h"
+
+#include <optional>
 
 namespace platform {
 namespace testing {
 
 namespace {
 
-struct StrategyState
+struct StrategyControls
 {
-    QMutex mutex;
-    bool available = true;
-    bool accepts = true;
-    bool answers = false;
-    int answer = 0;
-    QList<StrategyCall> calls;
+    tuning::Knob<bool> available{true};
+    tuning::Knob<bool> accepts{true};
+    tuning::Knob<std::optional<int>> answer;
+    tuning::Knob<QList<StrategyCall>> calls;
 };
 
-StrategyState& state()
+StrategyControls& controls()
 {
-    static StrategyState instance;
-    return instance;
+    static StrategyControls values;
+    return values;
 }
 
 } // namespace
 
 void setOperationStrategyAvailable(bool available)
 {
-    QMutexLocker lock(&state().mutex);
-    state().available = available;
+    controls().available.set(available);
 }
 
 bool operationStrategyAvailable()
 {
-    QMutexLocker lock(&state().mutex);
-    return state().available;
+    return controls().available.get();
 }
 
 void setOperationStrategyAccepts(bool accepts)
 {
-    QMutexLocker lock(&state().mutex);
-    state().accepts = accepts;
+    controls().accepts.set(accepts);
 }
 
 bool operationStrategyAccepts()
 {
-    QMutexLocker lock(&state().mutex);
-    return state().accepts;
+    return controls().accepts.get();
 }
 
 void setOperationStrategyAnswer(int result)
 {
-    QMutexLocker lock(&state().mutex);
-    state().answers = true;
-    state().answer = result;
+    controls().answer.set(result);
 }
 
 void clearOperationStrategyAnswer()
 {
-    QMutexLocker lock(&state().mutex);
-    state().answers = false;
+    controls().answer.reset();
 }
 
 bool operationStrategyAnswers(int* result)
 {
-    QMutexLocker lock(&state().mutex);
-    if (state().answers && result)
-        *result = state().answer;
-    return state().answers;
+    const std::optional<int> answer = controls().answer.get();
+    if (answer && result)
+        *result = *answer;
+    return answer.has_value();
 }
 
 QList<StrategyCall> operationStrategyCalls()
 {
-    QMutexLocker lock(&state().mutex);
-    return state().calls;
+    return controls().calls.get();
 }
 
 void recordOperationStrategyCall(const StrategyCall& call)
 {
-    QMutexLocker lock(&state().mutex);
-    state().calls.append(call);
+    controls().calls.update([&call](QList<StrategyCall>& calls) { calls.append(call); });
 }
 
 void resetOperationStrategy()
 {
-    QMutexLocker lock(&state().mutex);
-    state().available = true;
-    state().accepts = true;
-    state().answers = false;
-    state().answer = 0;
-    state().calls.clear();
+    controls().available.reset();
+    controls().accepts.reset();
+    controls().answer.reset();
+    controls().calls.reset();
 }
 
 } // namespace testing

@@ -2,6 +2,7 @@
 
 #include "host/kcoreapplication.h"
 #include "host/kthreadtiming.h"
+#include "tuning/knob.h"
 
 namespace platform {
 namespace testing {
@@ -33,6 +34,13 @@ void resetThreadTiming()
     if (KThreadTiming* t = timing())
         t->reset();
 }
+
+namespace {
+
+// The application's start-up runs once per process; each test starts before it.
+const tuning::ResetHook g_forgetTiming(&resetThreadTiming);
+
+} // namespace
 
 } // namespace testing
 } // namespace platform

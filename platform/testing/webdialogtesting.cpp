@@ -1,6 +1,6 @@
 #include "testing/webdialogtesting.h"
 
-#include "testing/testvalue.h"
+#include "tuning/knob.h"
 
 namespace platform {
 namespace testing {
@@ -9,8 +9,8 @@ namespace {
 
 struct WebDialogControls
 {
-    TestValue<QList<WebWidgetRecord>> widgets;
-    TestValue<QList<PlatformApiRegistration>> registrations;
+    tuning::Knob<QList<WebWidgetRecord>> widgets;
+    tuning::Knob<QList<PlatformApiRegistration>> registrations;
 };
 
 WebDialogControls& controls()
@@ -53,12 +53,6 @@ void recordPlatformApiRegistration(const PlatformApiRegistration& registration)
 {
     controls().registrations.update(
         [&](QList<PlatformApiRegistration>& registrations) { registrations.append(registration); });
-}
-
-void resetWebDialogControls()
-{
-    controls().widgets.reset();
-    controls().registrations.reset();
 }
 
 } // namespace testing

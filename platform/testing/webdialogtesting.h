@@ -47,7 +47,5 @@ struct PlatformApiRegistration
 QList<PlatformApiRegistration> platformApiRegistrations();
 void recordPlatformApiRegistration(const PlatformApiRegistration& registration);
 
-void resetWebDialogControls();
-
 } // namespace testing
 } // namespace platform

@@ -1,10 +1,9 @@
 #include "testing/widgettesting.h"
 
+#include "tuning/knob.h"
 #include "vmolite/kcefviewwidget.h"
 
 #include <QApplication>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 
 namespace platform {
@@ -16,54 +15,47 @@ constexpr double kDefaultScaleFactor = 1.0;
 
 struct WidgetControls
 {
-    QMutex mutex;
-    double scaleFactor = kDefaultScaleFactor;
-    bool loadFails = false;
-    QList<QString> loads;
+    tuning::Knob<double> scaleFactor{kDefaultScaleFactor};
+    tuning::Knob<bool> loadFails{false};
+    tuning::Knob<QList<QString>> loads;
 };
 
 WidgetControls& controls()
 {
-    static WidgetControls state;
-    return state;
+    static WidgetControls values;
+    return values;
 }
 
 } // namespace
 
 void setDpiScaleFactor(double factor)
 {
-    QMutexLocker lock(&controls().mutex);
-    controls().scaleFactor = factor > 0 ? factor : kDefaultScaleFactor;
+    controls().scaleFactor.set(factor > 0 ? factor : kDefaultScaleFactor);
 }
 
 double dpiScaleFactor()
 {
-    QMutexLocker lock(&controls().mutex);
-    return controls().scaleFactor;
+    return controls().scaleFactor.get();
 }
 
 void setWebViewLoadFails(bool fail)
 {
-    QMutexLocker lock(&controls().mutex);
-    controls().loadFails = fail;
+    controls().loadFails.set(fail);
 }
 
 bool webViewLoadFails()
 {
-    QMutexLocker lock(&controls().mutex);
-    return controls().loadFails;
+    return controls().loadFails.get();
 }
 
 QList<QString> webViewLoads()
 {
-    QMutexLocker lock(&controls().mutex);
-    return controls().loads;
+    return controls().loads.get();
 }
 
 void recordWebViewLoad(const QString& url)
 {
-    QMutexLocker lock(&controls().mutex);
-    controls().loads.append(url);
+    controls().loads.update([&url](QList<QString>& loads) { loads.append(url); });
 }
 
 namespace {
@@ -109,10 +101,9 @@ int failWebViewLoads()
 
 void resetWidgetControls()
 {
-    QMutexLocker lock(&controls().mutex);
-    controls().scaleFactor = kDefaultScaleFactor;
-    controls().loadFails = false;
-    controls().loads.clear();
+    controls().scaleFactor.reset();
+    controls().loadFails.reset();
+    controls().loads.reset();
 }
 
 } // namespace testing

@@ -1,6 +1,6 @@
 #include "testing/wintesting.h"
 
-#include "testing/testvalue.h"
+#include "tuning/knob.h"
 #include "win/winregistry.h"
 
 namespace platform {
@@ -10,8 +10,8 @@ namespace {
 
 struct WinControls
 {
-    TestValue<std::optional<QString>> executablePath;
-    TestValue<std::optional<QHash<QString, QString>>> loadedModules;
+    tuning::Knob<std::optional<QString>> executablePath;
+    tuning::Knob<std::optional<QHash<QString, QString>>> loadedModules;
 };
 
 WinControls& controls()
@@ -54,12 +54,6 @@ void setRegistryString(const QString& hive, const QString& key, const QString& v
                        const QString& value)
 {
     win::regSetString(win::hiveFromName(hive), key, valueName, value);
-}
-
-void resetWinControls()
-{
-    controls().executablePath.reset();
-    controls().loadedModules.reset();
 }
 
 } // namespace testing

@@ -22,8 +22,5 @@ std::optional<QHash<QString, QString>> loadedModulesOverride(); // names in lowe
 void setRegistryString(const QString& hive, const QString& key, const QString& valueName,
                        const QString& value);
 
-// Back to the defaults above.
-void resetWinControls();
-
 } // namespace testing
 } // namespace platform

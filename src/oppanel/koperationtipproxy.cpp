@@ -13,6 +13,7 @@
 #include "oppanel/wrappers/koperationtoastwrapper.h"
 #include "oppanel/wrappers/koperationwndwrapper.h"
 
+#include "tuning/moduleknobs.h"
 #include "vmolite/ambrelfacade.h"
 #include "vmolite/kxloggerlite.h"
 
@@ -29,11 +30,10 @@ const char kCreateFunction[] = "KOperationTipProxy::Data::createTipWrapper";
 // An external close of a tip that has not answered yet ends it as a closed tip.
 constexpr int kClosedResult = 2;
 
-int g_timeoutForTesting = 0;
-
 int requestTimeout()
 {
-    return g_timeoutForTesting > 0 ? g_timeoutForTesting : KOperationTipProxy::kRequestTimeoutMs;
+    return qMax(
+        0, platform::tuning::tipRequestTimeoutMs().get().value_or(KOperationTipProxy::kRequestTimeoutMs));
 }
 
 } // namespace
@@ -314,9 +314,4 @@ oppanel::TipDataPtr KOperationTipProxy::tipData() const
 KOperationTipWrapper* KOperationTipProxy::wrapper() const
 {
     return d->wrapper.data();
-}
-
-void KOperationTipProxy::setRequestTimeoutForTesting(int ms)
-{
-    g_timeoutForTesting = qMax(0, ms);
 }

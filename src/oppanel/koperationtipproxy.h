@@ -50,9 +50,6 @@ public:
     oppanel::TipDataPtr tipData() const;
     KOperationTipWrapper* wrapper() const;
 
-    // Shortens the request timeout; 0 goes back to kRequestTimeoutMs.
-    static void setRequestTimeoutForTesting(int ms);
-
 public Q_SLOTS:
     void requestNorvaneData();
 

@@ -14,6 +14,7 @@
 #include "qlx/kapptranslators.h"
 #include "qlx/qlxclock.h"
 #include "qlx/trnc.h"
+#include "tuning/knob.h"
 #include "vmolite/kskin.h"
 #include "vmolite/kskiniconregistry.h"
 #include "vmolite/kxloggerlite.h"
@@ -169,13 +170,12 @@ TessaroMgr* TessaroMgr::instance()
     return g_instance.data();
 }
 
-void TessaroMgr::resetForTesting()
-{
+const platform::tuning::ResetHook TessaroMgr::s_freshProcess([] {
     QMutexLocker lock(&g_instanceMutex);
     delete g_instance.data();
     g_created = false;
     g_productName.clear();
-}
+});
 
 TessaroMgr* TessaroMgr::existing()
 {

@@ -9,6 +9,12 @@
 
 #include <memory>
 
+namespace platform {
+namespace tuning {
+class ResetHook;
+} // namespace tuning
+} // namespace platform
+
 namespace oppanel {
 
 class KOperationNorvanePrequest;
@@ -54,11 +60,11 @@ public:
     // The suite's add-on data folder of this module, made when missing.
     static QString addonDataFolder();
 
-    // Tests only: destroys the manager and lets the next instance() make a new
-    // one, which reads the product name again.
-    static void resetForTesting();
-
 private:
+    // With each reset of the knobs: the manager goes, and the next instance()
+    // makes a new one, which reads the product name again.
+    static const platform::tuning::ResetHook s_freshProcess;
+
     TessaroMgr();
     ~TessaroMgr() override;
 

@@ -8,7 +8,7 @@
 
 #include "qlx/kpluginssettings.h"
 #include "qlx/qlxclock.h"
-#include "testing/timingtesting.h"
+#include "tuning/moduleknobs.h"
 #include "vmolite/kxloggerlite.h"
 
 #include <QJsonArray>
@@ -22,7 +22,6 @@
 
 namespace {
 
-const char kRetryDelayVariable[] = "AMBREL_NORVANE_RETRY_DELAY_MS";
 const char kResponseKey[] = "response";
 const char kResponseTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
 
@@ -96,13 +95,7 @@ KNorvaneReplyHanlder::~KNorvaneReplyHanlder() = default;
 
 int KNorvaneReplyHanlder::retryDelayMs()
 {
-    if (const int set = platform::testing::retryDelayMs(); set > 0)
-        return set;
-    bool ok = false;
-    const int fromEnvironment = qEnvironmentVariableIntValue(kRetryDelayVariable, &ok);
-    if (ok && fromEnvironment > 0)
-        return fromEnvironment;
-    return DefaultRetryDelayMs;
+    return platform::tuning::norvaneRetryDelayMs().get().value_or(DefaultRetryDelayMs);
 }
 
 void KNorvaneReplyHanlder::dataProcess(const QByteArray& body, const QString& sendUser, qint64 elapsedMs)

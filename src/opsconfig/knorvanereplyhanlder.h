@@ -63,9 +63,8 @@ public:
     static bool parseReplyData(const NorVaneRequestInfo& request, qint64 elapsedMs, const QByteArray& body,
                                KNorvaneParsedReply& reply);
 
-    // The delay of a retry without "Retry-After": DefaultRetryDelayMs, unless a
-    // test set one (platform::testing::setRetryDelayMs), or the environment variable
-    // AMBREL_NORVANE_RETRY_DELAY_MS (a debugging aid of the sample host) gives a positive number.
+    // The delay of a retry without "Retry-After": DefaultRetryDelayMs, unless the knob
+    // platform::tuning::norvaneRetryDelayMs is set (tests, ambrel-host get --retry-delay).
     static int retryDelayMs();
 
 private:

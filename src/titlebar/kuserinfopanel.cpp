@@ -14,6 +14,7 @@
 #include "host/kdomainmgr.h"
 #include "qlx/qlxclock.h"
 #include "rimdol/kaccountsdkproxy.h"
+#include "tuning/knob.h"
 #include "vmolite/kdrawhelper.h"
 #include "vmolite/kliteboxshadow.h"
 #include "vmolite/klitebutton.h"
@@ -45,6 +46,8 @@ constexpr double kDefaultRadius = 4;
 
 // Shared by every panel of the process; starts at the epoch.
 qint64 g_lastRetryMs = 0;
+// With each reset of the knobs the stamp is back at the epoch, as in a fresh process.
+const platform::tuning::ResetHook g_freshRetryStamp([] { g_lastRetryMs = 0; });
 
 // A host in the same process finds the panel's class by name.
 const int g_panelType = qRegisterMetaType<KUserInfoPanel*>("KUserInfoPanel*");
@@ -82,11 +85,6 @@ KUserInfoPanel::KUserInfoPanel(QWidget* parent, QWidget* owner)
 }
 
 KUserInfoPanel::~KUserInfoPanel() = default;
-
-void KUserInfoPanel::resetRetryStampForTesting()
-{
-    g_lastRetryMs = 0;
-}
 
 void KUserInfoPanel::showForFunction(const QString& id)
 {

@@ -40,9 +40,6 @@ public:
     const KLiteBoxShadow* boxShadow() const { return shadow.get(); }
     QWidget* ownerWindow() const { return owner; }
 
-    // The process-wide retry stamp back at the epoch (tests).
-    static void resetRetryStampForTesting();
-
 Q_SIGNALS:
     // The configuration was asked for (at the start, on a retry, for another account).
     void configurationRequested();

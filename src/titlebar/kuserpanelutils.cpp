@@ -12,6 +12,7 @@
 #include "qlx/kprocess.h"
 #include "rimdol/iaccount.h"
 #include "rimdol/kaccountsdkproxy.h"
+#include "tuning/moduleknobs.h"
 #include "vmolite/kdcinfoc.h"
 #include "vmolite/kxloggerlite.h"
 
@@ -66,11 +67,10 @@ constexpr qint64 kMaxBodyBytes = 4 * 1024 * 1024;
 constexpr int kMaxRedirects = 3;
 constexpr int kMaxPictureSide = 4096;
 constexpr int kDefaultTransferTimeoutMs = 30000;
-int g_transferTimeoutMs = 0;
 
 int transferTimeoutMs()
 {
-    return g_transferTimeoutMs > 0 ? g_transferTimeoutMs : kDefaultTransferTimeoutMs;
+    return platform::tuning::userPanelIconTimeoutMs().get().value_or(kDefaultTransferTimeoutMs);
 }
 
 rimdol::KAccountSdkProxy* accountSdk()
@@ -278,11 +278,6 @@ QString iconCachePath(const QString& url)
     const QString name =
         QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex());
     return folder + QLatin1Char('/') + name + QLatin1Char('.') + suffix;
-}
-
-void setIconDownloadTimeoutForTesting(int ms)
-{
-    g_transferTimeoutMs = ms;
 }
 
 void downloadIcon(const QString& key, const QString& url, const QString& path, QObject* receiver,

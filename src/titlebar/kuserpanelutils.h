@@ -47,8 +47,6 @@ AMBREL_TEST_EXPORT QString iconCachePath(const QString& url);
 // invoked once the receiver is gone. Only http and https are fetched.
 AMBREL_TEST_EXPORT void downloadIcon(const QString& key, const QString& url, const QString& path,
                                      QObject* receiver, const QString& slotName);
-// Shortens the downloads' transfer timeout (tests); 0 or less: the default.
-AMBREL_TEST_EXPORT void setIconDownloadTimeoutForTesting(int ms);
 
 // The current account's record; empty without account service or account.
 AMBREL_TEST_EXPORT rimdol::UserInfo userInfo();

@@ -2,6 +2,7 @@
 
 #include "webbridge/kjcextentionobjbase.h"
 
+#include "tuning/knob.h"
 #include "vmolite/ijscore.h"
 
 // Member lookup and invocation of an extension class T, over one class
@@ -90,14 +91,6 @@ public:
         return member->function(this, context, p3, nullptr, p4);
     }
 
-    // Forgets the registration and the class id, so that a test starts from a
-    // process that has not met a core yet.
-    static void resetClassForTests()
-    {
-        classInformation() = JsClassInfo();
-        classIdSlot() = -1;
-    }
-
 protected:
     explicit KJCExtendJsObj(ULONG initialRefs)
         : KJCExtentionObjBase(initialRefs)
@@ -106,6 +99,7 @@ protected:
     static JsClassInfo& classInformation()
     {
         static JsClassInfo info;
+        forgetWithEachReset();
         return info;
     }
 
@@ -113,6 +107,17 @@ private:
     static std::int32_t& classIdSlot()
     {
         static std::int32_t id = -1;
+        forgetWithEachReset();
         return id;
+    }
+
+    // With each reset of the knobs the registration and the class id go, as in a
+    // process that has not met a core yet.
+    static void forgetWithEachReset()
+    {
+        static const platform::tuning::ResetHook forget([] {
+            classInformation() = JsClassInfo();
+            classIdSlot() = -1;
+        });
     }
 };

@@ -184,6 +184,12 @@ KJObjNorVane::~KJObjNorVane() = default;
 KJObjNorVane& KJObjNorVane::instance()
 {
     static KJObjNorVane object;
+    // With each reset of the knobs: no event manager, no context, as in a process
+    // that has not met a core yet (the class's registration goes with its own).
+    static const platform::tuning::ResetHook forget([] {
+        object.forgetEventManager();
+        object.setContext(nullptr);
+    });
     return object;
 }
 
@@ -210,14 +216,6 @@ void KJObjNorVane::registerMembers(IJsClassRegistry* registry, JsRegRecord* reco
                             twoRest ? kTwoRest : kOneRest);
     }
     registerEventMethods(registry, record);
-}
-
-void KJObjNorVane::resetForTests()
-{
-    resetClassForTests();
-    KJObjNorVane& object = instance();
-    object.forgetEventManager();
-    object.setContext(nullptr);
 }
 
 HRESULT KJObjNorVane::openNorVaneInfoDialog(IJSExtentionObject* object, const JsCallerContext*, JsArgs* args,

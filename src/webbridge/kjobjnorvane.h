@@ -13,10 +13,6 @@ public:
     // The method table, then the event methods.
     static void registerMembers(IJsClassRegistry* registry, JsRegRecord* record);
 
-    // Back to a process that has not met a core: no class information, class id
-    // or event manager. Test builds only need this when they swap cores.
-    static void resetForTests();
-
     ~KJObjNorVane() override;
 
 private:

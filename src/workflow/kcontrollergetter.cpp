@@ -3,6 +3,8 @@
 #include "workflow/koperationcontroller.h"
 #include "workflow/kworkflowcontroller.h"
 
+#include "tuning/knob.h"
+
 #include <QHash>
 
 namespace {
@@ -32,12 +34,11 @@ KControllerGetter::KControllerGetter(QObject* parent)
 
 KControllerGetter::~KControllerGetter() = default;
 
-void KControllerGetter::reset()
-{
+const platform::tuning::ResetHook KControllerGetter::s_freshProcess([] {
     controllers().clear();
     creators().clear();
     registerModuleCreators(true);
-}
+});
 
 void KControllerGetter::registerModuleCreators(bool replace)
 {

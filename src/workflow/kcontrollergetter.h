@@ -11,6 +11,12 @@
 
 class IPrivConfigProvider;
 
+namespace platform {
+namespace tuning {
+class ResetHook;
+} // namespace tuning
+} // namespace platform
+
 // Finds the invocation controller of a request type. The creators and the
 // controllers made by them exist once per process; a controller lives until
 // the process ends and keeps the configuration provider it was made with.
@@ -56,10 +62,6 @@ public:
             controllerKey<Param>(), [creator]() -> std::shared_ptr<void> { return creator(); }, true);
     }
 
-    // Forgets every controller made and puts the module's own creators back, for
-    // tests that need a first request again within one process.
-    static void reset();
-
     template <typename Param> static QString controllerKey()
     {
         return QString::fromLatin1(KInvocationParamTraits<Param>::controllerKey);
@@ -67,6 +69,10 @@ public:
 
 private:
     using ErasedCreator = std::function<std::shared_ptr<void>()>;
+
+    // With each reset of the knobs: every controller made is forgotten and the
+    // module's own creators are back, as in a fresh process.
+    static const platform::tuning::ResetHook s_freshProcess;
 
     static void registerModuleCreators(bool replace);
     static void registerCreator(const QString& key, ErasedCreator creator, bool replace);

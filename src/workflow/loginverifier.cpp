@@ -6,7 +6,7 @@
 #include "rimdol/accountcallbacktask.h"
 #include "rimdol/iaccount.h"
 #include "rimdol/kaccountsdkproxy.h"
-#include "testing/timingtesting.h"
+#include "tuning/moduleknobs.h"
 #include "vmolite/kxloggerlite.h"
 
 #include <QMetaType>
@@ -74,9 +74,7 @@ LoginVerifier::~LoginVerifier() = default;
 
 int LoginVerifier::privilegeWaitMs()
 {
-    if (const int set = platform::testing::loginPrivilegeWaitMs(); set > 0)
-        return set;
-    return kPrivilegeWaitMs;
+    return platform::tuning::loginPrivilegeWaitMs().get().value_or(kPrivilegeWaitMs);
 }
 
 bool LoginVerifier::run()

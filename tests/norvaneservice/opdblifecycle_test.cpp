@@ -5,7 +5,7 @@
 
 #include "rimdol/privilegechangeinfo.h"
 #include "testing/platformstate.h"
-#include "testing/timingtesting.h"
+#include "tuning/moduleknobs.h"
 #include "vmolite/kdb.h"
 
 #include "support/eventloop.h"
@@ -157,7 +157,7 @@ TEST_F(OpDbLifecycle, FileHeldByAnotherProcessIsNeitherCheckedNorTouchedAndIsTri
     EXPECT_FALSE(service.write(answer({item(QStringLiteral("ch_b"))})));
 
     ASSERT_TRUE(holder.release());
-    platform::testing::setDatabaseBusyRetryMs(1);
+    platform::tuning::databaseBusyRetryMs().set(1);
     ASSERT_TRUE(waitUntil([&] {
         return readChannels(service, {QStringLiteral("ch_a")}) == QStringList{QStringLiteral("ch_a")};
     }));
@@ -297,7 +297,7 @@ TEST_F(OpDbLifecycle, WorkerStuckAtShutdownIsLeftToFinish)
     blocker.beginTransaction(); // holds the write lock: the job waits for it
     service->write(answer({item(QStringLiteral("late"))}));
 
-    platform::testing::setDatabaseStopWaitMs(50);
+    platform::tuning::databaseStopWaitMs().set(50);
     service.reset(); // must neither abort nor lose the job
     EXPECT_TRUE(logHas(1, QStringLiteral("norvaneservice::OpDBService::stopWorker"),
                        QStringLiteral("db worker still busy after 50 ms, left running")));

@@ -7,7 +7,7 @@
 
 #include "support/eventloop.h"
 
-#include "testing/timingtesting.h"
+#include "tuning/moduleknobs.h"
 #include "vmolite/kdb.h"
 
 #include <QDir>
@@ -138,7 +138,7 @@ TEST_F(ServiceDatabaseTest, FileHeldByAnotherProcessIsAnsweredFromTheNetworkAndU
 
     // Once free, the database is tried again at its next use and stores the next answer.
     ASSERT_TRUE(holder.release());
-    platform::testing::setDatabaseBusyRetryMs(1);
+    platform::tuning::databaseBusyRetryMs().set(1);
     server.setResponse(QLatin1String(kActivityPath), ok({item(kB, "after")}));
     EXPECT_EQ(title(askAndWait({kB}), kB), "after");
     waitForDatabase();

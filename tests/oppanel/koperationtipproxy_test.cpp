@@ -11,6 +11,7 @@
 #include "oppanel/wrappers/koperationwndwrapper.h"
 #include "support/eventloop.h"
 #include "support/logcapture.h"
+#include "tuning/moduleknobs.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,7 +74,7 @@ TEST_F(TipProxy, RequestCarriesTheTipsCodeSourceFilterAndPaySourceWithoutRetry)
 
 TEST_F(TipProxy, TimeoutAnswersOnceAndTheLateReplyIsDropped)
 {
-    KOperationTipProxy::setRequestTimeoutForTesting(150);
+    platform::tuning::tipRequestTimeoutMs().set(150);
     writeTip("PXY003", widgetElement());
     m_server.setFault("PXY003", KNorvaneDevFault::delayed(450));
     TipAnswers answers;

@@ -64,8 +64,6 @@ void PanelTest::SetUp()
 void PanelTest::TearDown()
 {
     m_host.reset();
-    oppanel::TessaroMgr::resetForTesting();
-    KOperationTipProxy::setRequestTimeoutForTesting(0);
     m_server.close();
     platform::testing::resetClock();
     platform::testing::resetDeviceInfo();

@@ -8,6 +8,7 @@
 #include "oppanel/widgets/payretainwidget.h"
 #include "support/eventloop.h"
 
+#include "tuning/moduleknobs.h"
 #include "vmolite/klitebutton.h"
 #include "vmolite/kliterichtexteditor.h"
 #include "vmolite/klitetoastwidget.h"
@@ -123,7 +124,7 @@ TEST_F(Questionnaire, OptionsFillUpToThreeColumnsWithOthersLast)
 
 TEST_F(Questionnaire, RandomOrderShufflesOnlyTheConfiguredOptions)
 {
-    PayRetainWidget::setShuffleSeedForTesting(7);
+    platform::tuning::retainShuffleSeed().set(7);
     const QStringList options{"a", "b", "c", "d", "e", "f"};
     PayRetainWidget* widget = make(options, true);
     QStringList captions = widget->optionCaptions();

@@ -21,12 +21,13 @@
 #include "testing/clocktesting.h"
 #include "testing/editiontesting.h"
 #include "testing/plugintesting.h"
+#include "tuning/moduleknobs.h"
 #include "vmolite/kskin.h"
 #include "vmolite/kskiniconregistry.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 using namespace testsupport;
@@ -87,8 +88,8 @@ TEST_F(PanelManager, ShowTipChecksRunInOrderAndAnswerOnALaterTurnWithoutARecord)
 TEST_F(PanelManager, SecondRequestWithin5000MsIsADuplicateAndKeepsTheFirstRecord)
 {
     writeTip("DUP001", widgetElement());
-    m_server.setFault("DUP001", KNorvaneDevFault::hung());                  // the first tip stays unfinished
-    KOperationTipProxy::setRequestTimeoutForTesting(kLongRequestTimeoutMs); // and is not timed out
+    m_server.setFault("DUP001", KNorvaneDevFault::hung());              // the first tip stays unfinished
+    platform::tuning::tipRequestTimeoutMs().set(kLongRequestTimeoutMs); // and is not timed out
     platform::testing::setCurrentDateTime(QDateTime::fromMSecsSinceEpoch(1700000000000));
     TipAnswers first;
     oppanel::TipInfo firstInfo = first.tip("DUP001");

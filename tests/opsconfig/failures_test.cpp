@@ -13,7 +13,7 @@
 #include "solvix/inetworkreply.h"
 #include "testing/hosttesting.h"
 #include "testing/solvixtesting.h"
-#include "testing/timingtesting.h"
+#include "tuning/moduleknobs.h"
 
 using namespace testsupport;
 
@@ -205,13 +205,10 @@ TEST_F(RequestFailures, HugeRetryAfterIsCutToAnHourNotWrappedIntoAnImmediateRetr
 
 TEST_F(RequestFailures, DefaultRetryDelayIsThirtySeconds)
 {
-    platform::testing::resetTimingControls();
+    platform::tuning::norvaneRetryDelayMs().reset();
     EXPECT_EQ(KNorvaneReplyHanlder::retryDelayMs(), 30000);
-    qputenv("AMBREL_NORVANE_RETRY_DELAY_MS", "250");
+    platform::tuning::norvaneRetryDelayMs().set(250);
     EXPECT_EQ(KNorvaneReplyHanlder::retryDelayMs(), 250);
-    qputenv("AMBREL_NORVANE_RETRY_DELAY_MS", "soon");
-    EXPECT_EQ(KNorvaneReplyHanlder::retryDelayMs(), 30000);
-    qunsetenv("AMBREL_NORVANE_RETRY_DELAY_MS");
 }
 
 TEST_F(RequestFailures, ReplyHeldPastTheRequestTimeoutFailsAndIsRetried)

@@ -7,7 +7,7 @@
 #include "testing/accounttesting.h"
 #include "testing/deviceinfotesting.h"
 #include "testing/hosttesting.h"
-#include "testing/timingtesting.h"
+#include "tuning/moduleknobs.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +42,7 @@ void OpsConfigTest::SetUp()
     platform::testing::setSignedInUser(QStringLiteral("u1"));
     platform::testing::setDeviceInfo(
         {QLatin1String(kVersion), QLatin1String(kChannelMark), QLatin1String(kHdid)});
-    platform::testing::setRetryDelayMs(kShortRetryDelayMs);
+    platform::tuning::norvaneRetryDelayMs().set(kShortRetryDelayMs);
     m_client = std::make_unique<KNorvaneConfig>();
 }
 

@@ -8,7 +8,7 @@
 #include "support/eventloop.h"
 
 #include "testing/accounttesting.h"
-#include "testing/timingtesting.h"
+#include "tuning/moduleknobs.h"
 
 using namespace testsupport;
 
@@ -25,7 +25,7 @@ protected:
     {
         OpsConfigTest::SetUp();
         writeItem(kCode);
-        platform::testing::setRetryDelayMs(kRetryDelayMs);
+        platform::tuning::norvaneRetryDelayMs().set(kRetryDelayMs);
     }
 
     // The first attempt of `info` failed with 500 and its retry is waiting.

@@ -1,12 +1,9 @@
 #include "support/ambreltest.h"
 
 #include "support/eventloop.h"
-#include "workflow/kcontrollergetter.h"
-
-#include "oppanel/tessaromgr.h"
 
 #include "testing/platformstate.h"
-#include "testing/testcontrols.h"
+#include "tuning/knob.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -17,16 +14,15 @@ void AmbrelTest::SetUp()
 {
     ASSERT_TRUE(m_home.isValid());
 
-    platform::testing::resetAll();
+    // Every knob of the platform and the module back to its default, what the process made once
+    // forgotten and the captures emptied.
+    platform::tuning::resetAll();
     platform::testing::setHomeFolder(m_home.path());
-    // The panel manager is made once per process; each test may make its own.
-    oppanel::TessaroMgr::resetForTesting();
     m_applicationChildren.clear();
     if (QCoreApplication* app = QCoreApplication::instance()) {
         for (QObject* child : app->children())
             m_applicationChildren << child;
     }
-    KControllerGetter::reset();
 }
 
 void AmbrelTest::TearDown()
@@ -44,8 +40,7 @@ void AmbrelTest::TearDown()
         for (const QPointer<QObject>& child : added)
             delete child.data(); // null when a sibling took it along
     }
-    platform::testing::resetAll();
-    KControllerGetter::reset();
+    platform::tuning::resetAll();
 }
 
 } // namespace testsupport

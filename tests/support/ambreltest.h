@@ -11,9 +11,9 @@
 namespace testsupport {
 
 // Base fixture: each test gets its own home folder, the platform's test controls at their
-// defaults and an empty log capture. At its end the module ends as at the application's end, and
-// what the test left under the application object goes, so the next test in the same process
-// starts as a fresh one would.
+// defaults (every knob, see tuning/knob.h) and an empty log capture. At its end the module ends as at the
+// application's end, and what the test left under the application object goes, so the next test in the same
+// process starts as a fresh one would.
 class AmbrelTest : public ::testing::Test
 {
 protected:

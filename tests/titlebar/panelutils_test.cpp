@@ -12,6 +12,7 @@
 #include "testing/accounttesting.h"
 #include "testing/hosttesting.h"
 #include "testing/platformstate.h"
+#include "tuning/moduleknobs.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -237,7 +238,6 @@ protected:
     }
     void TearDown() override
     {
-        setIconDownloadTimeoutForTesting(0);
         m_server.close();
         AmbrelTest::TearDown();
     }
@@ -302,7 +302,7 @@ TEST_F(PictureDownloads, SvgIsStoredAsItsText)
 TEST_F(PictureDownloads, FailuresReportWithoutLeavingAFile)
 {
     const QByteArray png = encoded(solid(4, 4, Qt::blue), "PNG");
-    setIconDownloadTimeoutForTesting(300);
+    platform::tuning::userPanelIconTimeoutMs().set(300);
     struct Case
     {
         const char* name;

@@ -96,7 +96,6 @@ protected:
         platform::testing::setDomainUrl(QStringLiteral("vip"), QStringLiteral("https://vip.test"));
         signIn(QStringLiteral("u1"), QStringLiteral("Nick"));
         AmbrelMgr::instance()->init(QStringLiteral(AMBREL_TEST_LIB_DIR));
-        KUserInfoPanel::resetRetryStampForTesting();
         m_sink.capture({QStringLiteral("http"), QStringLiteral("https")});
         m_owner.setGeometry(0, 0, 1001, 600);
     }
@@ -105,7 +104,6 @@ protected:
         // Let the panels' requests finish.
         m_road.settle();
         m_sink.release();
-        KUserInfoPanel::resetRetryStampForTesting();
         m_road.stop();
         platform::testing::resetClock();
         platform::testing::setSignedInUser(QString());

@@ -116,7 +116,6 @@ protected:
     void SetUp() override
     {
         AmbrelTest::SetUp();
-        KJObjNorVane::resetForTests();
         core = std::make_unique<KJsCore>();
         pt::setJsCore(core.get());
         ASSERT_EQ(core->loadExtension(GetExtensionJsApiObj()), S_OK);
@@ -138,7 +137,6 @@ protected:
         driver.reset();
         KJObjNorVaneHandler::instance()->destroy();
         pt::setJsCore(nullptr);
-        KJObjNorVane::resetForTests();
         core.reset();
         for (const auto& record : pt::webWidgets())
             delete record.widget.data();

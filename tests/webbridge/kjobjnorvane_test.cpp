@@ -46,7 +46,6 @@ protected:
     void SetUp() override
     {
         AmbrelTest::SetUp();
-        KJObjNorVane::resetForTests();
         core = makeCore();
         platform::testing::setJsCore(core.get());
     }
@@ -55,7 +54,6 @@ protected:
     {
         pages.clear();
         platform::testing::setJsCore(nullptr);
-        KJObjNorVane::resetForTests();
         core.reset();
         platform::testing::resetJsCore();
         platform::testing::resetOle();

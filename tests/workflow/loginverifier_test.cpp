@@ -8,7 +8,7 @@
 #include "rimdol/kaccountsdkproxy.h"
 #include "testing/accounttesting.h"
 #include "testing/loginwindowtesting.h"
-#include "testing/timingtesting.h"
+#include "tuning/moduleknobs.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         AmbrelTest::SetUp();
-        platform::testing::setLoginPrivilegeWaitMs(kShortWaitMs);
+        platform::tuning::loginPrivilegeWaitMs().set(kShortWaitMs);
         m_task = new LoginVerifier(&m_owner);
         QObject::connect(m_task.data(), &IWorkflowNodeTask::complete, &m_owner,
                          [this](const wf::NodeTaskResult& result) { m_reports.append(result); });
@@ -197,7 +197,7 @@ TEST_F(LoginVerifierTest, NoPrivilegesAfterTheLoginTimesOut)
     expectReport("fail", -1, -892, QStringLiteral("privilege infoready timeout after login success"));
     Q_EMIT sdk()->privilegeInfoReady();
     EXPECT_EQ(m_reports.size(), 1);
-    platform::testing::setLoginPrivilegeWaitMs(0);
+    platform::tuning::loginPrivilegeWaitMs().reset();
     EXPECT_EQ(LoginVerifier::privilegeWaitMs(), 2000);
 }
 

@@ -20,7 +20,6 @@
 #include "testing/hosttesting.h"
 #include "testing/loginwindowtesting.h"
 #include "testing/plugintesting.h"
-#include "testing/timingtesting.h"
 
 using namespace testsupport;
 using qlx::priv::WorkflowResult;
@@ -85,12 +84,6 @@ protected:
         PanelTest::SetUp();
         ASSERT_TRUE(m_pack.write(QStringLiteral("cfgs/templates.json"), kTemplates));
         ASSERT_TRUE(m_pack.write(QStringLiteral("cfgs/privmanifests.json"), kManifests));
-    }
-
-    void TearDown() override
-    {
-        KControllerGetter::reset();
-        PanelTest::TearDown();
     }
 
     static Ambrel::IKPromotionHandler* handler()

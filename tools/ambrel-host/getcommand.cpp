@@ -10,6 +10,7 @@
 
 #include "ambrel/ikhandlergetter.h"
 #include "ambrel/iknorvanehandler.h"
+#include "tuning/moduleknobs.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -21,7 +22,6 @@
 
 namespace {
 
-const char kRetryDelayVariable[] = "AMBREL_NORVANE_RETRY_DELAY_MS";
 // What the network plug-in and the client use when nothing shorter is set.
 constexpr int kDefaultAttemptMs = 30000;
 constexpr int kDefaultRetryDelayMs = 30000;
@@ -85,7 +85,7 @@ int runGet(HostContext& context)
         return 2;
     }
     if (parser.isSet(kRetryDelayOption))
-        qputenv(kRetryDelayVariable, QByteArray::number(retryDelay));
+        platform::tuning::norvaneRetryDelayMs().set(retryDelay);
 
     NorvaneServerChoice server;
     if (!server.apply(context, parser.value(kServerOption)))

@@ -12,6 +12,7 @@
 #include "ambrel/iknorvaneservice.h"
 #include "qlx/dirs.h"
 #include "qlx/kpluginssettings.h"
+#include "tuning/moduleknobs.h"
 #include "vmolite/kdb.h"
 #include "vmolite/kdbquery.h"
 
@@ -26,7 +27,6 @@
 namespace {
 
 const char kAgeKey[] = "norvaneservice/prequest_minimized_age";
-const char kDelayVariable[] = "AMBREL_NORVANE_PREREQUEST_DELAY_MS";
 const char kMainApplication[] = "orvia";
 const char* const kMainApplications[] = {"orvia", "zq", "qpd", "orviaoffice", "pdf"};
 // The pass's answer: its timeout and up to three retries the server may ask for.
@@ -89,7 +89,8 @@ int runPreRequest(HostContext& context)
     // Only the suite's main applications keep the database fresh.
     if (!isMainApplication(QCoreApplication::applicationName()))
         QCoreApplication::setApplicationName(QLatin1String(kMainApplication));
-    qputenv(kDelayVariable, "0");
+    // At once, not after the service's minute.
+    platform::tuning::prerequestFirstDelayMs().set(0);
     {
         // A pass always runs: the age of an earlier one does not hold it back.
         qlx::KPluginsSettings settings;

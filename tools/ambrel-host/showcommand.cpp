@@ -30,6 +30,7 @@
 #include "host/kpluginmanager.h"
 #include "testing/skintesting.h"
 #include "testing/widgettesting.h"
+#include "tuning/moduleknobs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -85,6 +86,11 @@ const QCommandLineOption kCloseOption(QStringLiteral("close"),
                                       QStringLiteral("show: close the tip through its proxy after MS ms (a "
                                                      "survey pop-up answers only when it ends)."),
                                       QStringLiteral("MS"));
+const QCommandLineOption
+    kTipTimeoutOption(QStringLiteral("tip-timeout"),
+                      QStringLiteral("show: how long the tip waits for its configuration in ms (default "
+                                     "the module's 1000)."),
+                      QStringLiteral("MS"));
 const QCommandLineOption kScreenshotOption(
     QStringLiteral("screenshot"),
     QStringLiteral("show: save the host window with the tip and any pop-up or dialog over it as a PNG "
@@ -168,13 +174,18 @@ int runShow(HostContext& context)
     int waitMs = kDefaultWaitMs;
     int lingerMs = kDefaultLingerMs;
     int closeMs = -1;
+    int tipTimeoutMs = 0;
     if ((parser.isSet(kTypeOption) && !wholeNumber(parser.value(kTypeOption), -1, &type)) ||
         (parser.isSet(kWaitOption) && !wholeNumber(parser.value(kWaitOption), 0, &waitMs)) ||
         (parser.isSet(kLingerOption) && !wholeNumber(parser.value(kLingerOption), 0, &lingerMs)) ||
-        (parser.isSet(kCloseOption) && !wholeNumber(parser.value(kCloseOption), 0, &closeMs))) {
-        context.err() << "--type, --wait, --linger and --close take whole numbers" << Qt::endl;
+        (parser.isSet(kCloseOption) && !wholeNumber(parser.value(kCloseOption), 0, &closeMs)) ||
+        (parser.isSet(kTipTimeoutOption) &&
+         !wholeNumber(parser.value(kTipTimeoutOption), 1, &tipTimeoutMs))) {
+        context.err() << "--type, --wait, --linger, --close and --tip-timeout take whole numbers" << Qt::endl;
         return 2;
     }
+    if (parser.isSet(kTipTimeoutOption))
+        platform::tuning::tipRequestTimeoutMs().set(tipTimeoutMs);
     oppanel::TipDefaultPanel panel;
     if (!defaultPanel(parser, &panel)) {
         context.err() << "--default-style takes a whole number, --default-button TEXT[:STYLE]" << Qt::endl;
@@ -379,7 +390,7 @@ int runShow(HostContext& context)
 
 const HostCommand showCommand("show", "show CODE's tip through the exported panel manager in a host window",
                               {kServerOption, kTypeOption, kKeyOption, kWaitOption, kLingerOption,
-                               kCloseOption, kScreenshotOption, kActOption, kDomainOption,
+                               kCloseOption, kTipTimeoutOption, kScreenshotOption, kActOption, kDomainOption,
                                kDefaultTitleOption, kDefaultExplainOption, kDefaultStyleOption,
                                kDefaultButtonOption, kDarkOption},
                               &runShow);

@@ -2,6 +2,7 @@
 
 #include "oppanel/widgets/payretainbutton.h"
 
+#include "tuning/moduleknobs.h"
 #include "vmolite/klitebutton.h"
 #include "vmolite/klitelabel.h"
 #include "vmolite/kliterichtexteditor.h"
@@ -42,13 +43,7 @@ constexpr int kSubmitWidth = 240;
 constexpr int kSubmitHeight = 36;
 constexpr int kSubmitTopMargin = 6;
 
-std::optional<quint32>& seedForTesting()
-{
-    static std::optional<quint32> seed;
-    return seed;
-}
-
-// One generator for the process, seeded once.
+// One generator for the process, seeded once from the time (unless a seed is set).
 QRandomGenerator& shuffleGenerator()
 {
     static QRandomGenerator generator(quint32(QDateTime::currentMSecsSinceEpoch()));
@@ -154,11 +149,6 @@ void PayRetainWidget::setSubtitle(const QString& subtitle)
     d->subtitle = subtitle;
 }
 
-void PayRetainWidget::setShuffleSeedForTesting(quint32 seed)
-{
-    seedForTesting() = seed;
-}
-
 void PayRetainWidget::initUi()
 {
     if (d->group)
@@ -187,8 +177,9 @@ void PayRetainWidget::initUi()
 
     QStringList captions = d->options;
     if (d->randomOrder && captions.size() > 1) {
-        QRandomGenerator seeded = seedForTesting() ? QRandomGenerator(*seedForTesting()) : QRandomGenerator();
-        QRandomGenerator& generator = seedForTesting() ? seeded : shuffleGenerator();
+        const std::optional<quint32> seed = platform::tuning::retainShuffleSeed().get();
+        QRandomGenerator seeded = seed ? QRandomGenerator(*seed) : QRandomGenerator();
+        QRandomGenerator& generator = seed ? seeded : shuffleGenerator();
         for (int i = captions.size() - 1; i >= 1; --i)
             captions.swapItemsAt(i, int(generator.bounded(i + 1)));
     }

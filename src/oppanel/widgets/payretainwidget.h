@@ -44,9 +44,6 @@ public:
     // The option captions in their final order, "others" last.
     QStringList optionCaptions() const;
 
-    // The generator of the option order; seeded once from the time unless set.
-    static void setShuffleSeedForTesting(quint32 seed);
-
 Q_SIGNALS:
     void optionClicked(const QMap<QString, QString>& fields, qint64 msSinceEpoch);
     void optionSubmit(const QStringList& reasons, const QString& otherReason, const QString& timing);

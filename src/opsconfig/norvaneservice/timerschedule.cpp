@@ -2,17 +2,11 @@
 
 #include "core/loglibbinding.h"
 #include "core/qualifiedname.h"
+#include "tuning/moduleknobs.h"
 
 #include <QTimer>
 
 namespace norvaneservice {
-
-namespace {
-
-// Shortens the first delay when debugging a pass (the sample host's "prerequest").
-const char kFirstDelayVariable[] = "AMBREL_NORVANE_PREREQUEST_DELAY_MS";
-
-} // namespace
 
 class TimerSchedule::Private
 {
@@ -28,10 +22,7 @@ TimerSchedule::TimerSchedule(QObject* parent)
     , d(std::make_unique<Private>())
 {
     d->timer.setSingleShot(true);
-    bool ok = false;
-    const int firstDelayMs = qEnvironmentVariableIntValue(kFirstDelayVariable, &ok);
-    if (ok && firstDelayMs >= 0)
-        d->firstDelayMs = firstDelayMs;
+    d->firstDelayMs = qMax(0, platform::tuning::prerequestFirstDelayMs().get().value_or(kFirstDelayMs));
     connect(&d->timer, &QTimer::timeout, this, &TimerSchedule::OnTimeout);
 }
 

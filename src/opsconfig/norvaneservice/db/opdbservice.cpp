@@ -8,7 +8,7 @@
 #include "core/loglibbinding.h"
 #include "core/qualifiedname.h"
 
-#include "testing/timingtesting.h"
+#include "tuning/moduleknobs.h"
 
 #include <QSemaphore>
 #include <QSet>
@@ -49,8 +49,7 @@ bool claimReplacement(const QString& path)
 
 int busyRetryMs()
 {
-    const int shortened = platform::testing::databaseBusyRetryMs();
-    return shortened > 0 ? shortened : kBusyRetryMs;
+    return platform::tuning::databaseBusyRetryMs().get().value_or(kBusyRetryMs);
 }
 
 } // namespace
@@ -223,8 +222,7 @@ void OpDBService::stopWorker()
         return;
     // The stop marker queues behind the jobs already posted, so they all run.
     postJob([](DbOperatorBackend*) { QThread::currentThread()->quit(); });
-    const int shortened = platform::testing::databaseStopWaitMs();
-    const int waitMs = shortened > 0 ? shortened : kStopWaitMs;
+    const int waitMs = platform::tuning::databaseStopWaitMs().get().value_or(kStopWaitMs);
     if (m_workerThread->wait(static_cast<unsigned long>(waitMs))) {
         m_worker.reset();
         m_workerThread.reset();
