@@ -13,12 +13,15 @@
 #include "support/eventloop.h"
 #include "support/logcapture.h"
 #include "support/loopbackhttpserver.h"
+#include "support/renderedimage.h"
 
 #include "qlx/dirs.h"
 #include "testing/processtesting.h"
+#include "testing/widgettesting.h"
 #include "vmolite/klitebutton.h"
 #include "vmolite/klitelabel.h"
 #include "vmolite/kliterichtexteditor.h"
+#include "vmolite/klitestyle.h"
 #include "vmolite/klitetoastwidget.h"
 
 #include <QApplication>
@@ -34,6 +37,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -132,6 +136,49 @@ protected:
                 found << widget;
         }
         return found;
+    }
+
+    // The end of the corner marks' placing after the latest show.
+    static bool waitForCornerMarks(KOperationPanelDlg* dialog)
+    {
+        const auto* timer = dialog->findChild<QTimer*>("KOperationPanelDlg_cornerMarkTimer");
+        return timer && waitUntil([timer] { return !timer->isActive(); });
+    }
+
+    static QRect rectIn(const QWidget* widget, QWidget* dialog)
+    {
+        return QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
+    }
+
+    // Where a dialog button draws its caption, in the dialog's coordinates.
+    static QRect captionRect(KLiteButton* button, QWidget* dialog)
+    {
+        return button->fontMetrics()
+            .boundingRect(button->contentsRect(), Qt::AlignCenter, button->text())
+            .translated(button->mapTo(dialog, QPoint(0, 0)));
+    }
+
+    // The bounding box of the dialog's pure red pixels as drawn: its picture.
+    static QRect redArea(QWidget& dialog)
+    {
+        const QImage drawn = renderedImage(dialog);
+        QRect area;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (drawn.pixelColor(x, y) == QColor(Qt::red))
+                    area |= QRect(x, y, 1, 1);
+            }
+        }
+        return area;
+    }
+
+    static bool insideQuestionnaire(const QWidget* widget)
+    {
+        for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+            if (qobject_cast<const oppanel::PayRetainWidget*>(up))
+                return true;
+        }
+        return false;
     }
 
     TipAnswers m_answers;
@@ -366,39 +413,118 @@ TEST_F(PanelDialog, ASubmittedQuestionnaireThanksTheUserOnTheParent)
     EXPECT_LE(offset.manhattanLength(), 2) << "centred on the parent";
 }
 
-TEST_F(PanelDialog, CornerMarksArePlacedOnceAfterShowingAndCutToEightWideCharacters)
+TEST_F(PanelDialog, CornerMarksAreBadgesOnTheirButtonsCornerOverNoCaptionAtEitherScale)
 {
     const QString longMark = QString(20, QChar(0x516B));
-    KOperationPanelDlg* dialog =
-        make({{"win_style", "win_native"},
-              {"button_list",
-               QJsonArray{button("One", "close_win", {{"mark", "Free"}}), button("Two", "close_win"),
-                          button("Three", "close_win", {{"mark", longMark}})}}});
-    ASSERT_TRUE(
-        waitUntil([&] { return allNamed(dialog, "KOperationPanelDlg_floatHitBtn").size() == 2; }, 1000));
-    const QList<QWidget*> marks = allNamed(dialog, "KOperationPanelDlg_floatHitBtn");
-    KLiteButton* first = nullptr;
-    KLiteButton* cut = nullptr;
-    for (QWidget* mark : marks) {
-        auto* markButton = qobject_cast<KLiteButton*>(mark);
-        (markButton->text() == "Free" ? first : cut) = markButton;
-    }
-    ASSERT_TRUE(first && cut);
-    EXPECT_FALSE(first->isEnabled());
-    EXPECT_EQ(first->height(), 18);
-    EXPECT_EQ(first->themeClass(), QStringLiteral("KOperationLiteButton_Corner"));
-    KLiteButton* one = dialog->getDlgButton(0);
-    EXPECT_EQ(first->pos(), QPoint(one->x() + one->width() - first->width() + 33, one->y() + 18 / 2 + 6));
-    const int cap =
-        QFontMetrics(dialog->getDlgButton(2)->font())
-            .horizontalAdvance(QStringLiteral("\u516B\u4E2A\u516B\u4E2A\u516B\u4E2A\u516B\u4E2A")) +
-        10;
-    EXPECT_EQ(cut->width(), cap);
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        pt::setDpiScaleFactor(scale);
+        KOperationPanelDlg* dialog =
+            make({{"win_style", "win_native"},
+                  {"button_list", QJsonArray{button("Turn on backup", "close_win", {{"mark", "Free"}}),
+                                             button("Not now", "close_win"),
+                                             button("Three", "close_win", {{"mark", longMark}})}}});
+        ASSERT_TRUE(waitForCornerMarks(dialog));
+        const QList<QWidget*> marks = allNamed(dialog, "KOperationPanelDlg_floatHitBtn");
+        ASSERT_EQ(marks.size(), 2);
+        KLiteButton* first = nullptr;
+        KLiteButton* cut = nullptr;
+        for (QWidget* mark : marks) {
+            auto* markButton = qobject_cast<KLiteButton*>(mark);
+            (markButton->text() == "Free" ? first : cut) = markButton;
+        }
+        ASSERT_TRUE(first && cut);
+        EXPECT_FALSE(first->isEnabled());
+        EXPECT_EQ(first->height(), KLiteStyle::dpiScaled(18));
+        EXPECT_EQ(first->themeClass(), QStringLiteral("KOperationLiteButton_Corner"));
+        const int cap =
+            QFontMetrics(dialog->getDlgButton(2)->font()).horizontalAdvance(QString(8, QChar(0x516B))) +
+            KLiteStyle::dpiScaled(10);
+        EXPECT_EQ(cut->width(), cap);
 
-    dialog->hide();
-    dialog->showPanel(false);
-    processEventsFor(KOperationPanelDlg::kCornerMarkDelayMs + 50);
-    EXPECT_EQ(allNamed(dialog, "KOperationPanelDlg_floatHitBtn").size(), 2);
+        const QRect box = dialog->rect().marginsRemoved(dialog->shadowContentsMargins());
+        for (const auto& [mark, owner] : {std::make_pair(first, 0), std::make_pair(cut, 2)}) {
+            const QRect badge = mark->geometry();
+            const QRect own = rectIn(dialog->getDlgButton(owner), dialog);
+            EXPECT_TRUE(badge.contains(own.topRight())) << owner << ": not on its button's top-right corner";
+            EXPECT_TRUE(box.contains(badge)) << owner;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_FALSE(badge.intersects(captionRect(dialog->getDlgButton(i), dialog)))
+                    << "the mark of button " << owner << " covers the caption of button " << i;
+        }
+
+        // A second show places nothing more.
+        dialog->hide();
+        dialog->showPanel(false);
+        ASSERT_TRUE(waitForCornerMarks(dialog));
+        EXPECT_EQ(allNamed(dialog, "KOperationPanelDlg_floatHitBtn").size(), 2);
+        delete dialog;
+    }
+    pt::setDpiScaleFactor(1.0);
+}
+
+// What the user reads and sees of a dialog lies side by side in every window
+// style: captions, marks, texts, the picture and the buttons.
+TEST_F(PanelDialog, NothingOverlapsInAnyWindowStyleAtEitherScale)
+{
+    const QString url = QStringLiteral("https://cdn.invalid/layout.png");
+    QFile file(KOperationPanelDlg::localPicturePath(url));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pngBytes(Qt::red, QSize(300, 400))); // tall: it fills its area's height
+    file.close();
+    for (const double scale : {1.0, 2.0}) {
+        pt::setDpiScaleFactor(scale);
+        for (const char* style :
+             {"win_native", "win_native_retain", "win_textpic_right", "win_textpic_center", "win_purepic"}) {
+            SCOPED_TRACE(std::string(style) + " at scale " + std::to_string(scale));
+            KOperationPanelDlg* dialog =
+                make({{"win_style", style},
+                      {"win_title", "Keep your documents safe"},
+                      {"win_explain", "Turn on cloud backup and open your files on any device."},
+                      {"btn_explain", "You can change this later in the settings."},
+                      {"win_pic", url},
+                      {"pay_retain", QJsonArray{QJsonObject{{"option", QJsonArray{"Too expensive"}}}}},
+                      {"button_list", QJsonArray{button("Turn on backup", "close_win", {{"mark", "Free"}}),
+                                                 button("Not now", "close_win", {{"mark", "Later"}})}}});
+            ASSERT_TRUE(waitForCornerMarks(dialog));
+
+            QList<QPair<QString, QRect>> solid; // nothing of these may lie over another
+            QList<QRect> captions;
+            for (int i = 0; i < 3; ++i) {
+                KLiteButton* dialogButton = dialog->getDlgButton(i);
+                if (!dialogButton->isVisible())
+                    continue;
+                solid << qMakePair(QStringLiteral("button %1").arg(i), rectIn(dialogButton, dialog));
+                captions << captionRect(dialogButton, dialog);
+            }
+            for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                if (label->isVisible() && !label->text().trimmed().isEmpty() && !insideQuestionnaire(label))
+                    solid << qMakePair("text \"" + label->text() + "\"", rectIn(label, dialog));
+            }
+            if (oppanel::PayRetainWidget* questionnaire = dialog->questionnaire())
+                solid << qMakePair(QStringLiteral("questionnaire"), rectIn(questionnaire, dialog));
+            const QString name = QLatin1String(style);
+            if (name == "win_textpic_right")
+                solid << qMakePair(QStringLiteral("picture"),
+                                   rectIn(named<QLabel>(dialog, "KOperationPanelDlg_operationPic"), dialog));
+            if (name == "win_textpic_center") {
+                const QRect picture = redArea(*dialog);
+                ASSERT_FALSE(picture.isEmpty()) << "the picture is drawn";
+                solid << qMakePair(QStringLiteral("picture"), picture);
+            }
+            for (int a = 0; a < solid.size(); ++a) {
+                for (int b = a + 1; b < solid.size(); ++b)
+                    EXPECT_FALSE(solid[a].second.intersects(solid[b].second))
+                        << solid[a].first.toStdString() << " and " << solid[b].first.toStdString();
+            }
+            for (QWidget* mark : allNamed(dialog, "KOperationPanelDlg_floatHitBtn")) {
+                for (const QRect& caption : captions)
+                    EXPECT_FALSE(mark->geometry().intersects(caption));
+            }
+            delete dialog;
+        }
+    }
+    pt::setDpiScaleFactor(1.0);
 }
 
 TEST_F(PanelDialog, ModalityTakesEffectAtTheFirstShow)
@@ -454,11 +580,13 @@ TEST_F(PanelDialog, ACachedPictureIsShownWithoutDownloading)
     EXPECT_EQ(picture->pixmap()->toImage().pixelColor(100, 80), QColor(Qt::red));
 
     KOperationPanelDlg* center = make({{"win_style", "win_textpic_center"}, {"win_pic", url}});
-    // 40 x 30 kept in proportion inside 474 x 268 gives 357 x 268 at (55, 52).
-    const QImage painted = center->grab().toImage();
-    EXPECT_EQ(painted.pixelColor(55 + 5, 52 + 5), QColor(Qt::red));
-    EXPECT_EQ(painted.pixelColor(55 + 350, 52 + 260), QColor(Qt::red));
-    EXPECT_NE(painted.pixelColor(55 + 365, 52 + 100), QColor(Qt::red));
+    // 40 x 30 kept in proportion fills the height of its label's place, centred in it.
+    const QRect place = rectIn(named<QLabel>(center, "KOperationPanelDlg_operationPic"), center);
+    const QRect painted = redArea(*center);
+    EXPECT_TRUE(place.contains(painted));
+    EXPECT_EQ(painted.height(), place.height());
+    EXPECT_NEAR(painted.width(), place.height() * 40 / 30, 1);
+    EXPECT_NEAR(painted.center().x(), place.center().x(), 1);
 
     KOperationPanelDlg* pure = make({{"win_style", "win_purepic"}, {"win_pic", url}});
     const QImage whole = pure->grab().toImage();

@@ -41,6 +41,7 @@ const char kPictureName[] = "KOperationPanelDlg_operationPic";
 const char kTitleLabelName[] = "KOperationPanelDlg_titleLabel";
 const char kBottomLabelName[] = "KOperationPanelDlg_bottomLabel";
 const char kMarkName[] = "KOperationPanelDlg_floatHitBtn";
+const char kMarkTimerName[] = "KOperationPanelDlg_cornerMarkTimer";
 const char kToastName[] = "KOperationPanelDlg_toast";
 const char kTitleTheme[] = "KOperationLabel_titletext";
 const char kBottomTheme[] = "KOperationLiteLabel_Bottomtext";
@@ -69,15 +70,12 @@ constexpr int kPurePicHeight = 390;
 constexpr int kWinLabelWidth = 390;
 constexpr int kTitleLabelWidth = 222;
 constexpr int kTextPicSpacing = 20;
+constexpr int kTextPicGap = 8; // at least between the explanation and the picture
 constexpr int kRightPicWidth = 226;
 constexpr int kRightPicHeight = 168;
 constexpr int kCenterPicWidth = 472;
 constexpr int kCenterPicHeight = 228;
 constexpr int kCenterPicRightMargin = 20;
-constexpr int kCenterPaintWidth = 474;
-constexpr int kCenterPaintHeight = 268;
-constexpr int kCenterPaintX = 25 + 30;
-constexpr int kCenterPaintY = 22 + 30;
 constexpr int kRetainMarginSide = 24;
 constexpr int kRetainMarginBottom = 20;
 constexpr int kBottomTopMargin = 2; // not scaled
@@ -86,8 +84,10 @@ constexpr int kButtonHeight = 32;
 constexpr int kMarkExtraWidth = 9;
 constexpr int kMarkHeight = 18;
 constexpr int kMarkReferenceExtra = 10;
-constexpr int kMarkOffsetX = 33;
-constexpr int kMarkOffsetY = 6;
+// A mark is a badge on its button's top-right corner: it sticks out this far
+// to the right and reaches this far down into the button, short of its caption.
+constexpr int kMarkOverhang = 4;
+constexpr int kMarkOverlap = 6;
 constexpr int kMaxSuffixLength = 8;
 
 // The cache file takes the URL's suffix only when it is a plain file suffix.
@@ -127,6 +127,10 @@ public:
     void downloadPicture(const QString& url, const QString& path);
     void finishDownload(QNetworkReply* reply, const QString& path, bool isGif);
     void placeCornerMarks();
+    // Side margins that centre `contentWidth` between the shadows of a dialog `width` wide.
+    void centreContent(int width, int contentWidth);
+    // Where the centred picture is painted: its label's place inside the dialog's box.
+    QRect centrePictureArea() const;
     void setResultFrom(const OperationButtonConfig& button);
     QWidget* tipParent() const;
     QImage currentPicture() const;
@@ -141,8 +145,30 @@ public:
     QPointer<QMovie> movie;
     bool pressed = false;
     bool marksPlaced = false;
+    QTimer* markTimer = nullptr;
     QNetworkAccessManager* network = nullptr;
 };
+
+void KOperationPanelDlg::Private::centreContent(int width, int contentWidth)
+{
+    // The layout lies inside the dialog's own margins, which may hold its shadow already.
+    const QMargins shadow = q->shadowContentsMargins();
+    const QMargins own = q->contentsMargins();
+    const int side = qMax(0, (width - shadow.left() - shadow.right() - contentWidth) / 2);
+    QMargins margins = q->mainLayout()->contentsMargins();
+    margins.setLeft(qMax(0, shadow.left() - own.left()) + side);
+    margins.setRight(qMax(0, shadow.right() - own.right()) + side);
+    q->mainLayout()->setContentsMargins(margins);
+}
+
+QRect KOperationPanelDlg::Private::centrePictureArea() const
+{
+    if (!pictureLabel)
+        return QRect();
+    const QRect label(pictureLabel->mapTo(q, QPoint(0, 0)), pictureLabel->size());
+    // The label may reach into the shadow of a narrow dialog: the picture stays in the box.
+    return label.intersected(q->rect().marginsRemoved(q->shadowContentsMargins()));
+}
 
 QWidget* KOperationPanelDlg::Private::tipParent() const
 {
@@ -212,17 +238,8 @@ void KOperationPanelDlg::Private::initUi()
     switch (config.winStyle) {
     case StyleNative: {
         q->setFixedWidth(KLiteStyle::dpiScaled(kNarrowWidth));
-        {
-            // The explanation's fixed width fills the box between the shadows.
-            const QMargins shadow = q->shadowContentsMargins();
-            const int side = qMax(0, (KLiteStyle::dpiScaled(kNarrowWidth) - shadow.left() - shadow.right() -
-                                      KLiteStyle::dpiScaled(kWinLabelWidth)) /
-                                         2);
-            QMargins margins = q->mainLayout()->contentsMargins();
-            margins.setLeft(shadow.left() + side);
-            margins.setRight(shadow.right() + side);
-            q->mainLayout()->setContentsMargins(margins);
-        }
+        // The explanation's fixed width fills the box between the shadows.
+        centreContent(KLiteStyle::dpiScaled(kNarrowWidth), KLiteStyle::dpiScaled(kWinLabelWidth));
         content = new QWidget;
         auto* layout = new QVBoxLayout(content);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -251,6 +268,9 @@ void KOperationPanelDlg::Private::initUi()
         break;
     case StyleTextPicRight: {
         q->setFixedWidth(KLiteStyle::dpiScaled(kWideWidth));
+        // Explanation and picture side by side fit between the shadows, neither over the other.
+        centreContent(KLiteStyle::dpiScaled(kWideWidth),
+                      KLiteStyle::dpiScaled(kTitleLabelWidth + kTextPicGap + kRightPicWidth));
         content = new QWidget;
         auto* layout = new QHBoxLayout(content);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -277,6 +297,8 @@ void KOperationPanelDlg::Private::initUi()
     }
     case StyleTextPicCenter: {
         q->setFixedWidth(KLiteStyle::dpiScaled(kWideWidth));
+        centreContent(KLiteStyle::dpiScaled(kWideWidth),
+                      KLiteStyle::dpiScaled(kCenterPicWidth + kCenterPicRightMargin));
         content = new QWidget;
         auto* layout = new QHBoxLayout(content);
         layout->setContentsMargins(0, 0, KLiteStyle::dpiScaled(kCenterPicRightMargin), 0);
@@ -419,9 +441,14 @@ void KOperationPanelDlg::Private::placeCornerMarks()
                         KLiteStyle::dpiScaled(kMarkReferenceExtra);
         if (cap < mark->width())
             mark->setFixedWidth(cap);
-        const QPoint at = button->pos();
-        mark->move(at.x() + button->width() - mark->width() + KLiteStyle::dpiScaled(kMarkOffsetX),
-                   at.y() + mark->height() / 2 + KLiteStyle::dpiScaled(kMarkOffsetY));
+        // In the dialog's coordinates: the mark is the dialog's child, the
+        // button may lie in a row of its own.
+        const QRect area(button->mapTo(q, QPoint(0, 0)), button->size());
+        const QRect inside = button->contentsRect();
+        const int captionTop = inside.top() + (inside.height() - button->fontMetrics().height()) / 2;
+        const int reach = qBound(0, captionTop, KLiteStyle::dpiScaled(kMarkOverlap));
+        mark->move(area.right() + 1 + KLiteStyle::dpiScaled(kMarkOverhang) - mark->width(),
+                   area.top() + reach - mark->height());
         mark->raise();
     }
 }
@@ -443,6 +470,11 @@ KOperationPanelDlg::KOperationPanelDlg(const TipDataWeakPtr& tipData, QWidget* p
         setDlgButtonVisible(i, true);
     setTitleHitTest(true);
     connect(this, &QDialog::finished, this, &QObject::deleteLater);
+    d->markTimer = new QTimer(this);
+    d->markTimer->setObjectName(QLatin1String(kMarkTimerName));
+    d->markTimer->setSingleShot(true);
+    d->markTimer->setInterval(kCornerMarkDelayMs);
+    connect(d->markTimer, &QTimer::timeout, this, [this] { d->placeCornerMarks(); });
 }
 
 KOperationPanelDlg::~KOperationPanelDlg() = default;
@@ -646,15 +678,20 @@ void KOperationPanelDlg::paintEvent(QPaintEvent* event)
                           picture.scaled(area, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         return;
     }
-    painter.drawImage(QPoint(KLiteStyle::dpiScaled(kCenterPaintX), KLiteStyle::dpiScaled(kCenterPaintY)),
-                      picture.scaled(KLiteStyle::dpiScaledSize(kCenterPaintWidth, kCenterPaintHeight),
-                                     Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Inside its label's place, above the button row, in proportion and centred.
+    const QRect area = d->centrePictureArea();
+    if (area.isEmpty())
+        return;
+    const QImage scaled = picture.scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    painter.drawImage(area.topLeft() +
+                          QPoint((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2),
+                      scaled);
 }
 
 void KOperationPanelDlg::showEvent(QShowEvent* event)
 {
     KLiteContentDlg::showEvent(event);
-    QTimer::singleShot(kCornerMarkDelayMs, this, [this] { d->placeCornerMarks(); });
+    d->markTimer->start();
     Q_EMIT showed(QDateTime::currentMSecsSinceEpoch());
 }
 
