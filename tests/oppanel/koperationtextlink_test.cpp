@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtMath>
 
 using namespace testsupport;
 namespace pt = platform::testing;
@@ -199,17 +200,26 @@ TEST_P(TextLinkScaled, LongLabelsAreLaidOutOnSixteenCharactersAndShownElided)
     pt::setDpiScaleFactor(GetParam());
     const QString longText = "Twenty characters!!!";
     ASSERT_EQ(longText.size(), 20);
-    KOperationTextLink* link =
-        make(linkObject({}, QJsonArray{QJsonObject{{"text", longText}}, QJsonObject{{"text", "short"}}}));
+    // Texts of up to sixteen characters, whatever fraction of a pixel their width ends in.
+    const QStringList fitting{"short", "Start with ", "free templates", "New backup offer"};
+    QJsonArray items{QJsonObject{{"text", longText}}};
+    for (const QString& text : fitting)
+        items.append(QJsonObject{{"text", text}});
+    KOperationTextLink* link = make(linkObject({}, items));
     auto* elided = named<KLiteClickableLabel>(link, "KOperationTextLink_label_0");
-    auto* plain = named<KLiteClickableLabel>(link, "KOperationTextLink_label_1");
-    ASSERT_TRUE(elided && plain);
-    const QFontMetrics metrics(elided->font());
-    EXPECT_EQ(elided->size(), QSize(metrics.horizontalAdvance(longText.left(16)), KLiteStyle::dpiScaled(20)));
+    ASSERT_TRUE(elided);
+    const QFontMetricsF metrics(elided->font());
+    EXPECT_EQ(elided->size(),
+              QSize(qCeil(metrics.horizontalAdvance(longText.left(16))), KLiteStyle::dpiScaled(20)));
     EXPECT_NE(elided->displayedText(), longText);
     EXPECT_EQ(elided->toolTip(), longText);
-    EXPECT_EQ(plain->width(), metrics.horizontalAdvance("short"));
-    EXPECT_TRUE(plain->toolTip().isEmpty());
+    for (int i = 0; i < fitting.size(); ++i) {
+        auto* plain =
+            named<KLiteClickableLabel>(link, QStringLiteral("KOperationTextLink_label_%1").arg(i + 1));
+        ASSERT_TRUE(plain);
+        EXPECT_EQ(plain->displayedText(), fitting.at(i)) << "cut";
+        EXPECT_TRUE(plain->toolTip().isEmpty());
+    }
     auto* icon = named<KLiteButton>(link, "KOperationTextLink_iconButton");
     EXPECT_EQ(icon->size(), QSize(KLiteStyle::dpiScaled(16), KLiteStyle::dpiScaled(16)));
     auto* close = named<KLiteButton>(link, "KOperationTextLink_button_close");

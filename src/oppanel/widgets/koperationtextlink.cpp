@@ -16,9 +16,11 @@
 #include "vmolite/kxloggerlite.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QtMath>
 
 namespace {
 
@@ -213,7 +215,9 @@ void KOperationTextLink::buildContent()
         label->setUnderline(item.withUnderline);
         const QString measured =
             item.text.size() > kLabelWidthChars ? item.text.left(kLabelWidthChars) : item.text;
-        label->setFixedSize(QFontMetrics(label->font()).horizontalAdvance(measured), scaled(kLabelHeight));
+        // Rounded up: a width a fraction short of the text's would cut every label.
+        label->setFixedSize(qCeil(QFontMetricsF(label->font()).horizontalAdvance(measured)),
+                            scaled(kLabelHeight));
         layout->addWidget(label);
         if (label->displayedText() != label->text())
             label->setToolTip(item.text);
