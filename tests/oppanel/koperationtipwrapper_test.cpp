@@ -340,11 +340,13 @@ TEST_F(TipWrappers, ExternalCloseOfAnUnansweredTipAnswersOnce)
     EXPECT_TRUE(answers.answers.isEmpty()); // shown: the pop-up answers when it ends
 
     proxy->close("replaced");
-    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(answers.results(), QList<int>{2});
+    EXPECT_FALSE(popup->isVisible());
+    // Its page closes on the way out, before the pop-up has gone: nothing more is answered.
     ASSERT_FALSE(popup.isNull());
     popup->requestClose();
-    drainPostedEvents();
+    ASSERT_TRUE(waitUntilQuiet());
+    EXPECT_TRUE(popup.isNull());
     EXPECT_EQ(answers.results(), QList<int>{2});
     EXPECT_TRUE(logContains("[oppanel::answerTip] second answer dropped"));
 }

@@ -4,6 +4,7 @@
 
 #include "paneltest.h"
 
+#include "ambrel/ioperationtipproxy.h"
 #include "ambrel/tipresult.h"
 #include "oppanel/tessaromgr.h"
 #include "oppanel/widgets/koperationpopupnpswidget.h"
@@ -13,6 +14,7 @@
 #include "testing/widgettesting.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QUrlQuery>
 
 using namespace testsupport;
@@ -107,6 +109,34 @@ TEST_F(SurveyPopupRoad, EachFailureEndsTheTipOnceWithItsCode)
         platform::testing::setDomainUrl("personalweb", QStringLiteral("https://survey.example.test"));
         platform::testing::setWebViewLoadFails(false);
     }
+}
+
+// The host ends the tip while its survey is on screen: the tip answers 2 and
+// the pop-up goes; its page has nothing left to close.
+TEST_F(SurveyPopupRoad, APopupTheHostClosesAnswersTwoAndGoes)
+{
+    writePopupTip("ROAD05", "nps");
+    oppanel::IOperationTipProxy* proxy = nullptr;
+    TessaroMgr::instance()->createTipProxy(m_host.get(), &proxy);
+    ASSERT_NE(proxy, nullptr);
+    oppanel::TipInfo info = m_answers.tip("ROAD05", oppanel::TipTypePopup);
+    info.parent = m_host.get();
+    proxy->setTipInfo(info);
+    proxy->show();
+    QPointer<KOperationPopupNpsWidget> popup;
+    ASSERT_TRUE(waitUntil([&] {
+        popup = findPopup();
+        return popup && popup->isLoaded() && popup->isVisible();
+    }));
+    EXPECT_TRUE(m_answers.answers.isEmpty());
+
+    proxy->close(QStringLiteral("host"));
+    ASSERT_TRUE(waitUntil([&] { return popup.isNull(); })) << "the pop-up stays on screen";
+    ASSERT_TRUE(waitUntilQuiet());
+    EXPECT_EQ(m_answers.results(), QList<int>{2});
+    EXPECT_EQ(platform::testing::closeWebViewPages(), 0) << "a page is left to close";
+    ASSERT_TRUE(waitUntilQuiet());
+    EXPECT_EQ(m_answers.results(), QList<int>{2});
 }
 
 } // namespace

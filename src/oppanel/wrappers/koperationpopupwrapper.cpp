@@ -10,6 +10,7 @@ namespace {
 
 const char kStyleKey[] = "style";
 const char kNpsStyle[] = "nps";
+constexpr int kClosedResult = 2;
 
 } // namespace
 
@@ -42,6 +43,19 @@ bool KOperationPopupWrapper::updateWithConfig(const QJsonObject& config)
         return false;
     }
     return true;
+}
+
+void KOperationPopupWrapper::close(const QString& reason)
+{
+    Q_UNUSED(reason)
+    if (!m_popup)
+        return;
+    // The tip ends first: a page that closes on its way out answers nothing more.
+    endTip(kClosedResult);
+    QPointer<KOperationPopupNpsWidget> popup = m_popup;
+    m_popup = nullptr;
+    popup->hide();
+    popup->deleteLater();
 }
 
 int KOperationPopupWrapper::resultCode()

@@ -21,7 +21,8 @@ public:
     bool isShowing() override { return false; }
     bool updateWithConfig(const QJsonObject& config) override;
     void hide() override {}
-    void close(const QString& reason) override { Q_UNUSED(reason) }
+    // Closed by the host: the tip ends with 2 and its pop-up goes.
+    void close(const QString& reason) override;
     int resultCode() override;
     QWidget* widget() override { return nullptr; }
     void fillCollectInfo(QList<OperationButtonConfig>& buttons, oppanel::TipReportParams& reportParams,
