@@ -5,6 +5,7 @@
 #include "support/samplehostrun.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -98,6 +99,40 @@ TEST_F(SampleHostPromote, TheBundledDialogIsShownSavedAndClosed)
     const QImage shot(file);
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.width(), 520); // the "win_textpic_right" window
+}
+
+TEST_F(SampleHostPromote, AWidgetIsSavedInItsHostWindowOrTheRunSaysWhyNot)
+{
+    const QString saved = QDir(homePath()).filePath(QStringLiteral("widget.png"));
+    const Run run = promote({"AMBRWGT001", "--widget", "--screenshot", saved});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("screenshot of KOperationWnd in its host window saved"))
+        << run.err.constData();
+    const QImage shot(saved);
+    ASSERT_EQ(shot.size(), QSize(800, 600)); // the host window
+    EXPECT_NE(shot.pixel(20, 20), shot.pixel(700, 500)) << "the widget is not in it";
+
+    struct Case
+    {
+        const char* name;
+        const char* code;
+        QString file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no widget came", "AMBRNONE01", QDir(homePath()).filePath(QStringLiteral("none.png")),
+         "--screenshot: no operation window or widget came on screen to save"},
+        {"unwritable file", "AMBRWGT001", QDir(homePath()).filePath(QStringLiteral("no/such/folder/x.png")),
+         "--screenshot: cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run failed = promote({QLatin1String(c.code), "--widget", "--screenshot", c.file});
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_EQ(failed.results.size(), 1);
+        EXPECT_TRUE(failed.err.contains(c.reason)) << failed.err.constData();
+        EXPECT_FALSE(QFile::exists(c.file));
+    }
 }
 
 TEST_F(SampleHostPromote, ShotActTakesTheScreenshotWhereItStandsInThePlay)

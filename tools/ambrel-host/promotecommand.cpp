@@ -36,6 +36,8 @@ constexpr int kActPollMs = 20;
 // How long an operation window is on screen before --screenshot takes it: its corner marks come after
 // 300 ms and its picture from the local server.
 constexpr int kScreenshotSettleMs = 700;
+// Where a delivered widget sits in the host window, as a host would place it in its layout.
+constexpr int kWidgetMargin = 12;
 
 const QCommandLineOption& kServerOption = NorvaneServerChoice::serverOption();
 const QCommandLineOption
@@ -67,20 +69,21 @@ const QCommandLineOption kActOption(QStringLiteral("act"),
                                     QStringLiteral("PLAY"));
 const QCommandLineOption kScreenshotOption(
     QStringLiteral("screenshot"),
-    QStringLiteral("promote: save the operation's window as a PNG once it is on screen (before any "
-                   "--act, or at --act shot)."),
+    QStringLiteral("promote: save the operation's window, or the host window with the widget, as a PNG once "
+                   "it is on screen (before any --act, or at --act shot); exit 1 when none could be saved."),
     QStringLiteral("FILE"));
 const QCommandLineOption
     kWaitOption(QStringLiteral("wait"),
                 QStringLiteral("promote: how long to wait after the first result in ms (default 500)."),
                 QStringLiteral("MS"), QString::number(kDefaultWaitMs));
 
-// Prints what the module answers and counts the answers.
+// Prints what the module answers and counts the answers; a delivered widget is placed in the host window.
 class HostFeature : public QObject
 {
 public:
-    explicit HostFeature(QTextStream& out)
+    HostFeature(QTextStream& out, QWidget* window)
         : m_out(out)
+        , m_window(window)
     {}
 
     void onDialog(const qlx::promotion::ShowDialogResult& result)
@@ -93,8 +96,10 @@ public:
 
     void onWidget(const qlx::promotion::CreateWidgetResult& result)
     {
-        if (result.widget)
+        if (result.widget) {
             delivered = result.widget;
+            place(result.widget);
+        }
         const QString widget = result.widget
                                    ? jsonText(QString::fromLatin1(result.widget->metaObject()->className()))
                                    : QStringLiteral("null");
@@ -121,7 +126,19 @@ private:
         m_out << line << Qt::endl;
     }
 
+    void place(QWidget* widget)
+    {
+        if (!m_window)
+            return;
+        if (!widget->parentWidget())
+            widget->setParent(m_window);
+        widget->adjustSize();
+        widget->move(kWidgetMargin, kWidgetMargin);
+        widget->show();
+    }
+
     QTextStream& m_out;
+    QPointer<QWidget> m_window;
 };
 
 // Saves the first operation window that comes on screen, once it has settled; with a "shot" act in the
@@ -141,6 +158,17 @@ public:
     }
 
     bool pending() const { return !m_file.isEmpty() && !m_taken && (!m_waitsForCue || m_cued); }
+    // Why a requested screenshot was not saved; empty when it was, or none was asked for.
+    QString failure() const
+    {
+        if (m_file.isEmpty() || m_saved)
+            return QString();
+        if (m_taken)
+            return QStringLiteral("cannot write ") + m_file;
+        if (m_waitsForCue && !m_cued)
+            return QStringLiteral("the play never reached its shot act");
+        return QStringLiteral("no operation window or widget came on screen to save");
+    }
     void cue()
     {
         if (m_file.isEmpty() || m_cued)
@@ -155,7 +183,7 @@ private:
     {
         QWidget* shown = nullptr;
         for (QWidget* window : m_play.operationWindows()) {
-            if (window->isVisible() && window->isWindow()) {
+            if (window->isVisible()) {
                 shown = window;
                 break;
             }
@@ -170,11 +198,12 @@ private:
             return;
         m_timer.stop();
         m_taken = true;
-        if (shown->grab().save(m_file, "PNG"))
-            m_err << "screenshot of " << shown->metaObject()->className() << " saved to " << m_file
-                  << Qt::endl;
-        else
-            m_err << "cannot write " << m_file << Qt::endl;
+        // A widget is saved in the window that holds it, as the user sees it.
+        QWidget* saved = shown->window();
+        m_saved = saved->grab().save(m_file, "PNG");
+        if (m_saved)
+            m_err << "screenshot of " << shown->metaObject()->className()
+                  << (saved != shown ? " in its host window" : "") << " saved to " << m_file << Qt::endl;
     }
 
     QString m_file;
@@ -185,6 +214,7 @@ private:
     bool m_waitsForCue = false;
     bool m_cued = false;
     bool m_taken = false;
+    bool m_saved = false;
 };
 
 // Other commands register options of the same names with their own defaults, so an unset option takes
@@ -244,7 +274,7 @@ int runPromote(HostContext& context)
     param.tipType = tipType;
     param.parent = window.get();
 
-    HostFeature host(context.out());
+    HostFeature host(context.out(), window.get());
     OperationPlay play(parser.values(kActOption), window, before, &host.delivered);
     OperationScreenshot screenshot(parser.value(kScreenshotOption), play, context.err());
     play.setHold([&screenshot] { return screenshot.pending(); });
@@ -259,6 +289,10 @@ int runPromote(HostContext& context)
                           [&] { return screenshot.pending() && play.hasWindows(); });
     if (host.answers != 1) {
         context.err() << host.answers << " results (exactly one expected)" << Qt::endl;
+        return 1;
+    }
+    if (const QString failure = screenshot.failure(); !failure.isEmpty()) {
+        context.err() << "--screenshot: " << failure << Qt::endl;
         return 1;
     }
     return 0;
