@@ -862,8 +862,11 @@ TEST_F(ArrowPopupTest, PaintsTheBoxInTheThemeBackground)
 class ToastTip : public ToastTest
 {
 protected:
+    // The toast of `code` through its proxy and the server, once its wrapper is
+    // made or the tip has ended: no request of the proxy is left on its way.
     KOperationTipProxy* proxyFor(TipAnswers& answers, const QString& code, const QJsonObject& toast)
     {
+        writeTip(code, QJsonObject{{"type", "toast"}, {"toast", toast}});
         oppanel::IOperationTipProxy* made = nullptr;
         oppanel::TessaroMgr::instance()->createTipProxy(m_host.get(), &made);
         auto* proxy = qobject_cast<KOperationTipProxy*>(made);
@@ -871,9 +874,7 @@ protected:
         info.parent = m_host.get();
         proxy->setTipInfo(info);
         proxy->show();
-        proxy->getNorvaneDataResponse(
-            NorVaneStatus::Success,
-            {QJsonObject{{"channel_code", code}, {"type", "toast"}, {"toast", toast}}});
+        EXPECT_TRUE(waitUntil([&] { return proxy->wrapper() || !answers.answers.isEmpty(); }));
         return proxy;
     }
 
