@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of the title-bar user strip for a person to look at: the sample host's titlebar play
-# (one PNG per step) in light, dark, at scale 1.5 and in zh_CN, in a virtual X server (Xvfb;
-# offscreen when there is none). Not part of the test run.
+# (one PNG per step) in light, dark, at scale 1.5 and in zh_CN, each also against a server that answers
+# nothing, in a virtual X server (Xvfb; offscreen when there is none). Not part of the test run.
 #   scripts/titlebar-screenshots.sh [OUT_DIR]   (default: build/screenshots/titlebar)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +11,7 @@ out=${1:-$build/screenshots/titlebar}
 if [ "${AMBREL_SCREENSHOTS_INNER:-}" != 1 ]; then
     if [ ! -x "$build/bin/ambrel-host" ]; then
         cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-        cmake --build "$build" --parallel "${AMBREL_JOBS:-$(nproc)}" --target ambrel-host ambrel ambrel_respack solvix
+        cmake --build "$build" --parallel "${AMBREL_JOBS:-$(nproc)}" --target ambrel-host ambrel ambrel_respack solvix norvane-devserver
     fi
     mkdir -p "$out"
     export AMBREL_SCREENSHOTS_INNER=1
@@ -30,9 +30,26 @@ play() {
     "$build/bin/ambrel-host" --home "$home" titlebar --screenshots "$out/$name" "$@" >"$out/$name.jsonl"
     rm -rf "$home"
 }
-AMBREL_LANGUAGE=en_US play light
-AMBREL_LANGUAGE=en_US play dark --dark
-AMBREL_LANGUAGE=en_US play scale-1.5 --scale 1.5
-# Needs a CJK font installed (e.g. fonts-noto-cjk) for the texts to show.
-AMBREL_LANGUAGE=zh_CN play zh_CN
+# Each look twice: against the bundled fixtures, and against a server that knows no code (every answer
+# empty: the user panel's retry line).
+empty=$(mktemp -d)
+"$build/bin/norvane-devserver" --port 0 --fixtures "$empty" >"$empty/server.out" 2>&1 &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null; rm -rf "$empty"' EXIT
+for _ in $(seq 100); do
+    grep -q "listening on" "$empty/server.out" && break
+    sleep 0.1
+done
+empty_url=$(grep -o "http://[0-9.:]*" "$empty/server.out")
+both() {
+    local name=$1
+    shift
+    play "$name" "$@"
+    play "$name-empty" --server "$empty_url" "$@"
+}
+AMBREL_LANGUAGE=en_US both light
+AMBREL_LANGUAGE=en_US both dark --dark
+AMBREL_LANGUAGE=en_US both scale-1.5 --scale 1.5
+# Needs a CJK font installed (e.g. fonts-wqy-microhei or fonts-noto-cjk) for the texts to show.
+AMBREL_LANGUAGE=zh_CN both zh_CN
 echo "titlebar screenshots in $out"

@@ -3,6 +3,7 @@
 #include "host/kcoreapplication.h"
 
 #include "testing/plugintesting.h"
+#include "testing/skintesting.h"
 #include "vmolite/kskiniconregistry.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@ namespace {
 
 const char kThemeFile[] = "theme.json";
 const char kClassesKey[] = "classes";
+// The suite's own classes in its dark skin; they win over a package's.
+const char kHostDarkTheme[] = ":/hosttheme/dark";
 
 // The "classes" object of a theme folder's file; empty when unreadable.
 QJsonObject readThemeClasses(const QString& folder)
@@ -89,6 +92,12 @@ KSkinIconRegistry* KSkin::iconRegistry()
 
 QVariant KSkin::themeValue(const QString& themeClass, const QString& property) const
 {
+    if (platform::testing::darkSkin()) {
+        static const QJsonObject dark = readThemeClasses(QLatin1String(kHostDarkTheme));
+        const QJsonValue value = dark.value(themeClass).toObject().value(property);
+        if (!value.isUndefined() && !value.isNull())
+            return value.toVariant();
+    }
     for (int i = d->subPackages.size() - 1; i >= 0; --i) {
         const QString& folder = d->subPackages.at(i).path;
         auto found = d->themeClasses.find(folder);

@@ -470,13 +470,20 @@ void KTitlebarUserWidget::onGetOperationWndFinish(QWidget* widget)
     }
     if (d->operationWidget == widget)
         return;
-    if (d->operationWidget) {
-        d->layout->removeWidget(d->operationWidget);
-        d->operationWidget->deleteLater();
-    }
+    if (d->operationWidget)
+        dropOperationWidget();
     d->operationWidget = widget;
     d->layout->insertWidget(0, widget);
     widget->update();
+}
+
+void KTitlebarUserWidget::dropOperationWidget()
+{
+    // Out of the layout it would stay where it was, over the avatar, until the deferred delete runs.
+    d->layout->removeWidget(d->operationWidget);
+    d->operationWidget->hide();
+    d->operationWidget->deleteLater();
+    d->operationWidget = nullptr;
 }
 
 void KTitlebarUserWidget::onLoginStatusChanged()
@@ -490,11 +497,10 @@ void KTitlebarUserWidget::onLoginStatusChanged()
         d->badgeButton->hide();
     if (d->upgradeButton)
         d->upgradeButton->hide();
-    if (d->layout && d->operationWidget) {
-        d->layout->removeWidget(d->operationWidget);
-        d->operationWidget->deleteLater();
-    }
-    // The panel shows the account that just left.
+    if (d->layout && d->operationWidget)
+        dropOperationWidget();
+    // Left open, the panel would go on showing the account that just left (its membership, its
+    // logout), and signed out the avatar no longer reports the cursor leaving it.
     if (d->userPanel)
         d->userPanel->hide();
 }

@@ -47,6 +47,8 @@ public Q_SLOTS:
 
 private:
     void init(const QString& functionId);
+    // Takes the operation widget out of the strip: hidden at once, deleted later.
+    void dropOperationWidget();
 
     class Private;
     std::unique_ptr<Private> d;

@@ -200,10 +200,14 @@ QWidget* KUserInfoPanel::initExceptionArea(QWidget* parent)
     auto* layout = new QHBoxLayout(container);
     layout->setContentsMargins(KLiteStyle::dpiScaledMargins(20, 0, 20, 0));
     layout->setSpacing(KLiteStyle::dpiScaled(8));
+    // At least the sizes the Chinese texts were drawn for, grown to the text of any language: the button
+    // to its text, the label wrapping in the width that is left.
     auto* label = new KLiteLabel(container);
     label->setProperty(kSpyName, QStringLiteral("KUserInfoPanel_lblException"));
-    label->setFixedSize(KLiteStyle::dpiScaledSize(133, 16));
     label->setFontPixelSize(KLiteStyle::dpiScaled(12));
+    label->setWordWrap(true);
+    label->setMinimumHeight(KLiteStyle::dpiScaled(16));
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     label->setText(tr("server hang up please retry"));
     layout->addWidget(label);
     auto* retry = new KLiteButton(container, KLiteThemeSupports::SizeTypeMedium);
@@ -212,8 +216,9 @@ QWidget* KUserInfoPanel::initExceptionArea(QWidget* parent)
     font.setPixelSize(KLiteStyle::dpiScaled(12));
     retry->setFont(font);
     retry->applyThemeClass(QStringLiteral("KUserPanelBntRefresh"));
-    retry->setFixedSize(KLiteStyle::dpiScaledSize(62, 22));
     retry->setText(tr("try refresh"));
+    const QSize least = KLiteStyle::dpiScaledSize(62, 22);
+    retry->setFixedSize(qMax(least.width(), retry->sizeHint().width()), least.height());
     connect(retry, &QAbstractButton::clicked, this, &KUserInfoPanel::onExcetionRetyClicked);
     layout->addWidget(retry);
     return container;
@@ -345,6 +350,11 @@ void KUserInfoPanel::setAvatarFrameImage(const QImage& image)
 
 void KUserInfoPanel::adjustPanelSize()
 {
+    // Sized from the texts just set, not from the layout's last pass.
+    if (QLayout* current = layout()) {
+        current->invalidate();
+        current->activate();
+    }
     adjustSize();
     // Wrapped texts need the height their lines take at the panel's fixed width.
     if (layout() && layout()->hasHeightForWidth())

@@ -31,6 +31,12 @@ QString plainToolTip(const QString& text)
                                      : text;
 }
 
+// A one-line label is at least 16 high and as high as its font's line.
+int lineHeight(const QWidget* label)
+{
+    return qMax(static_cast<int>(KLiteStyle::dpiScaled(16)), label->fontMetrics().height());
+}
+
 } // namespace
 
 KUserInfoWidget::KUserInfoWidget(QWidget* parent)
@@ -87,7 +93,7 @@ QWidget* KUserInfoWidget::initNameArea(QWidget* parent)
     nameLabel->setProperty(kSpyName, QStringLiteral("KUserInfoWidget_nameInfo"));
     nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->applyThemeClass(QStringLiteral("KUserInfoWidget_Name"));
-    nameLabel->setFixedHeight(KLiteStyle::dpiScaled(16));
+    nameLabel->setFixedHeight(lineHeight(nameLabel));
     nameLabel->setText(nickNameText());
     layout->addWidget(nameLabel);
     stack = new QStackedWidget(container);
@@ -96,7 +102,7 @@ QWidget* KUserInfoWidget::initNameArea(QWidget* parent)
     vipInfoLabel = new KLiteLabel(stack);
     vipInfoLabel->setProperty(kSpyName, QStringLiteral("KUserInfoWidget_lbluserVipInfo"));
     vipInfoLabel->setTextFormat(Qt::PlainText);
-    vipInfoLabel->setFixedHeight(KLiteStyle::dpiScaled(16));
+    vipInfoLabel->setFixedHeight(lineHeight(vipInfoLabel));
     vipInfoLabel->applyThemeClass(QStringLiteral("KUserPanelUserVipInfoLable"));
     stack->addWidget(vipInfoLabel);
     stack->setCurrentWidget(skuArea);

@@ -66,8 +66,9 @@ bool CommonOperationTask::run()
     tip.params = request.params;
     QPointer<CommonOperationTask> self(this);
     tip.callback = [self](const QString& /*key*/, int code) {
+        // Only the route says how the panel ended; the result stays "none", as on every other path.
         if (self && !self->hasReported())
-            self->report(code > 0, resultOf(code));
+            self->report(code > 0, resultOf(kNoResult));
     };
     if (request.parent) {
         // The parent may go long after the panel answered.

@@ -57,11 +57,12 @@ TEST_F(SampleHostWorkflow, ShippedLoginThenOperationWorkflow)
         const char* message;
     };
     const Case cases[] = {
-        {"signed in", {"splitcolumns", "--code", "AMBRWGT001", "--user", "u1"}, {}, 0, 0, kCompleted},
+        // The operation step's result is -1 whatever the panel answered: its route says how it ended.
+        {"signed in", {"splitcolumns", "--code", "AMBRWGT001", "--user", "u1"}, {}, -1, 0, kCompleted},
         {"signed out, login ok",
          {"splitcolumns", "--code", "AMBRWGT001", "--login", "ok"},
          {R"(["callbackTask"])"},
-         0,
+         -1,
          0,
          kCompleted},
         {"signed out, login cancelled",
@@ -79,19 +80,19 @@ TEST_F(SampleHostWorkflow, ShippedLoginThenOperationWorkflow)
         {"operation only, no such channel",
          {"promotion_common", "--code", "AMBRNONE01"},
          {},
-         -996,
+         -1,
          0,
          kCompleted},
         {"bundled dialog declined",
          {"splitcolumns", "--code", "AMBRDLG001", "--user", "u1", "--act", "Not now"},
          {},
-         2,
+         -1,
          0,
          kCompleted},
         {"signed out, bundled dialog taken",
          {"splitcolumns", "--code", "AMBRDLG001", "--login", "ok", "--act", "Turn on backup"},
          {R"(["callbackTask"])"},
-         1,
+         -1,
          0,
          kCompleted},
     };
@@ -108,7 +109,7 @@ TEST_F(SampleHostWorkflow, ShippedLoginThenOperationWorkflow)
         EXPECT_EQ(answer.value("data").toObject(), QJsonObject());
     }
     EXPECT_TRUE(workflow({"splitcolumns", "--code", "AMBRWGT001", "--user", "u1"})
-                    .out.startsWith("{\"result\": 0, \"errorCode\": 0, \"message\": \"lead to end node"));
+                    .out.startsWith("{\"result\": -1, \"errorCode\": 0, \"message\": \"lead to end node"));
 }
 
 TEST_F(SampleHostWorkflow, LoginThatIsNeverAnsweredFailsTheRun)

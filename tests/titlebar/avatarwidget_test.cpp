@@ -1,10 +1,13 @@
 #include "titlebar/kuseravatarwidget.h"
 
+#include "core/ambrelmgr.h"
 #include "support/ambreltest.h"
 #include "support/eventloop.h"
 #include "support/renderedimage.h"
+#include "support/temprespack.h"
 
 #include "testing/accounttesting.h"
+#include "testing/platformstate.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -85,6 +88,27 @@ TEST_F(AvatarWidget, LookFollowsLoginAndFrame)
 
     platform::testing::setSignedInUser(QString());
     EXPECT_EQ(avatar.text(), QCoreApplication::translate("KUserAvatarWidget", "Please Login"));
+}
+
+TEST_F(AvatarWidget, SignedOutTextIsTranslated)
+{
+    struct Case
+    {
+        const char* language;
+        QString text;
+    };
+    const Case cases[] = {{"zh_CN", QStringLiteral("\u8bf7\u767b\u5f55")},
+                          {"en_US", QStringLiteral("Please Login")}};
+    const testsupport::TempResPack pack; // the shipped translations
+    ASSERT_TRUE(pack.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        platform::testing::setLanguage(QLatin1String(c.language));
+        AmbrelMgr::instance()->init(QStringLiteral(AMBREL_TEST_LIB_DIR));
+        KUserAvatarWidget avatar;
+        avatar.init(kFunctionId);
+        EXPECT_EQ(avatar.text(), c.text);
+    }
 }
 
 TEST_F(AvatarWidget, TwoAvatarsOfOneFunctionBothFollowTheAccount)

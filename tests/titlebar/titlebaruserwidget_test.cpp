@@ -324,17 +324,27 @@ TEST_F(TitlebarUserWidget, OneOperationWidgetAtTheFrontUntilLogout)
 {
     signIn();
     KTitlebarUserWidget widget(kFunctionId);
+    widget.show();
     QPointer<QWidget> first(new QWidget);
     widget.onGetOperationWndFinish(first);
     EXPECT_EQ(widget.layout()->itemAt(0)->widget(), first.data());
+    testsupport::drainPostedEvents();
+    ASSERT_TRUE(first->isVisible());
     QPointer<QWidget> second(new QWidget);
     widget.onGetOperationWndFinish(second);
     EXPECT_EQ(widget.layout()->itemAt(0)->widget(), second.data());
     EXPECT_EQ(widget.layout()->indexOf(first), -1);
+    // Until its deferred delete it must not sit over the strip.
+    ASSERT_FALSE(first.isNull());
+    EXPECT_FALSE(first->isVisible());
     testsupport::drainPostedEvents();
     EXPECT_TRUE(first.isNull());
+    ASSERT_TRUE(second->isVisible());
 
     platform::testing::setSignedInUser(QString());
+    ASSERT_FALSE(second.isNull());
+    EXPECT_FALSE(second->isVisible()) << "the signed-out strip shows alone";
+    EXPECT_EQ(widget.operationWidget(), nullptr);
     testsupport::drainPostedEvents();
     EXPECT_TRUE(second.isNull());
     QPointer<QWidget> late(new QWidget);

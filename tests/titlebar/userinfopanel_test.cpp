@@ -1,4 +1,5 @@
 #include "titlebar/kuseravatarbutton.h"
+#include "titlebar/kuseravatarwidget.h"
 #include "titlebar/kuserinfopanel.h"
 #include "titlebar/kuserinfowidget.h"
 #include "titlebar/kuserpanelseperator.h"
@@ -18,6 +19,9 @@
 #include "testing/clocktesting.h"
 #include "testing/cloudsvrtesting.h"
 #include "testing/hosttesting.h"
+#include "testing/platformstate.h"
+#include "testing/skintesting.h"
+#include "vmolite/kdrawhelper.h"
 #include "vmolite/kliteboxshadow.h"
 #include "vmolite/klitebutton.h"
 #include "vmolite/klitelabel.h"
@@ -224,6 +228,66 @@ TEST_F(UserInfoPanel, ConfigurationDecidesWhatShows)
     EXPECT_FALSE(extend->isHidden());
     EXPECT_TRUE(retry->isHidden());
     EXPECT_EQ(panel->layout()->indexOf(extend), extendIndex);
+}
+
+// Every text the panel shows has the room it needs: none elided, cut at an edge or overlapping a neighbour.
+void expectNoTextClipped(KUserInfoPanel& panel)
+{
+    QList<QWidget*> shown;
+    for (KLiteLabel* label : panel.findChildren<KLiteLabel*>()) {
+        if (!label->isVisibleTo(&panel) || label->text().isEmpty())
+            continue;
+        SCOPED_TRACE(label->text().toStdString());
+        shown << label;
+        const QFontMetrics metrics(label->font());
+        const QRect area = label->contentsRect();
+        if (label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        } else {
+            EXPECT_GE(area.width(), metrics.horizontalAdvance(label->text()));
+            EXPECT_GE(area.height(), metrics.height());
+        }
+        EXPECT_TRUE(panel.rect().contains(QRect(label->mapTo(&panel, QPoint()), label->size())));
+    }
+    for (KLiteButton* button : panel.findChildren<KLiteButton*>()) {
+        if (!button->isVisibleTo(&panel) || button->text().isEmpty())
+            continue;
+        SCOPED_TRACE(button->text().toStdString());
+        shown << button;
+        const QRect area = button->icon().isNull() ? button->contentsRect() : button->textRect();
+        EXPECT_GE(area.width(), button->fontMetrics().horizontalAdvance(button->text()));
+        EXPECT_TRUE(panel.rect().contains(QRect(button->mapTo(&panel, QPoint()), button->size())));
+    }
+    for (QWidget* a : shown) {
+        for (QWidget* b : shown) {
+            if (a != b && a->parentWidget() == b->parentWidget())
+                EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                    << a->property(kSpyName).toString().toStdString() << " on "
+                    << b->property(kSpyName).toString().toStdString();
+        }
+    }
+}
+
+TEST_F(UserInfoPanel, EveryShippedTranslationFitsThePanel)
+{
+    for (const char* language : {"en_US", "zh_CN"}) {
+        SCOPED_TRACE(language);
+        platform::testing::setLanguage(QLatin1String(language));
+        AmbrelMgr::instance()->init(QStringLiteral(AMBREL_TEST_LIB_DIR));
+        ASSERT_EQ(QCoreApplication::translate("KUserInfoPanel", "try refresh") ==
+                      QLatin1String("try refresh"),
+                  QLatin1String(language) == QLatin1String("en_US"));
+        auto panel = openPanel();
+        for (const QJsonObject& config : {QJsonObject(), fullConfig()}) {
+            SCOPED_TRACE(config.isEmpty() ? "retry line" : "configuration");
+            apply(*panel, config);
+            panel->popupAt(QPoint(100, 100));
+            testsupport::renderedImage(*panel); // the paint that adjusts the size
+            testsupport::drainPostedEvents();   // and the layout that follows it
+            expectNoTextClipped(*panel);
+        }
+        panel->hide();
+    }
 }
 
 TEST_F(UserInfoPanel, RemoteTextsStayPlainText)
@@ -511,6 +575,56 @@ TEST_F(UserInfoPanel, FrameAndSeparatorPaintTheirColours)
     EXPECT_EQ(qAlpha(line.pixel(10, 0)), 0);
     EXPECT_EQ(qAlpha(line.pixel(90, 0)), 0);
     EXPECT_EQ(line.pixel(50, 0), QColor(QStringLiteral("#E4E6EBFF")).rgba());
+}
+
+// The host's skin: in either, the strip's "Please Login" stands out of the host's title bar; in the dark
+// one the panel is dark with light texts.
+TEST_F(UserInfoPanel, EitherSkinKeepsTheStripAndThePanelReadable)
+{
+    struct Case
+    {
+        const char* name;
+        bool dark;
+        QColor bar; // the host's title bar
+    };
+    const Case cases[] = {{"light", false, QColor(0xF3, 0xF4, 0xF7)},
+                          {"dark", true, QColor(0x2B, 0x2D, 0x31)}};
+    platform::testing::setSignedInUser(QString());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::testing::setDarkSkin(c.dark);
+        KUserAvatarWidget avatar;
+        avatar.applyThemeClass(QStringLiteral("KAppTitleBar_Avatar"));
+        avatar.init(kFunctionId);
+        QImage image(avatar.size(), QImage::Format_RGB32);
+        image.fill(c.bar);
+        avatar.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int contrast = 0; // the text's strongest stroke, right of the login icon
+        for (int x = avatar.width() / 2; x < avatar.width(); ++x) {
+            for (int y = 0; y < avatar.height(); ++y)
+                contrast = qMax(contrast, qAbs(qGray(image.pixel(x, y)) - qGray(c.bar.rgb())));
+        }
+        EXPECT_GT(contrast, 120);
+    }
+
+    signIn(QStringLiteral("u1"), QStringLiteral("Nick"));
+    auto panel = openPanel();
+    apply(*panel, fullConfig());
+    panel->resize(panel->sizeHint());
+    const QImage image = testsupport::renderedImage(*panel);
+    const QRect client = panel->boxShadow()->caculateClientRect(panel->rect());
+    EXPECT_LT(qGray(image.pixel(client.left() + 8, client.center().y())), 80);
+    const QColor separator = KDrawHelper::getColorFromTheme(QStringLiteral("KUserInfoPanelSeparator"),
+                                                            QLatin1String(KDrawHelper::Prop_Background));
+    EXPECT_LT(qGray(separator.rgb()), 100);
+    for (const char* themeClass : {"KUserInfoWidget_Name", "KAppTitleBar_GeneralBtn"}) {
+        SCOPED_TRACE(themeClass);
+        const QColor text = KDrawHelper::getColorFromTheme(QLatin1String(themeClass),
+                                                           QLatin1String(KDrawHelper::Prop_TextColor));
+        ASSERT_TRUE(text.isValid());
+        EXPECT_GT(qGray(text.rgb()), 180);
+    }
+    platform::testing::resetSkinControls();
 }
 
 TEST_F(UserInfoPanel, FrameImageGoesToTheRoundAvatar)

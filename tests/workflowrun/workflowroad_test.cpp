@@ -8,9 +8,11 @@
 #include "ambrel/ikhandlergetter.h"
 #include "ambrel/ikpromotionhandler.h"
 #include "ambrel/tipresult.h"
+#include "core/ambrelmgr.h"
 #include "knorvanedevfault.h"
 #include "oppanel/widgets/koperationpopupnpswidget.h"
 #include "workflow/kcontrollergetter.h"
+#include "workflow/kprivilegeconfigmgr.h"
 
 #include "support/eventloop.h"
 #include "support/logcapture.h"
@@ -20,6 +22,12 @@
 #include "testing/hosttesting.h"
 #include "testing/loginwindowtesting.h"
 #include "testing/plugintesting.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonArray>
+
+#include <algorithm>
 
 using namespace testsupport;
 using qlx::priv::WorkflowResult;
@@ -40,6 +48,11 @@ const char kTemplates[] = R"({"workflowtemplates": [
             {"condition": "${result}==success", "target": "operation"}, {"condition": "default", "target": "end"}]},
         {"id": "operation", "type": "operation", "routerules": [{"condition": "default", "target": "end"}]},
         {"id": "end", "type": "end"}]},
+    {"id": "operation_routed", "rootnode": "operation", "nodes": [
+        {"id": "operation", "type": "operation", "routerules": [
+            {"condition": "${result}==success", "target": "login"}, {"condition": "default", "target": "end"}]},
+        {"id": "login", "type": "loginverify", "routerules": [{"condition": "default", "target": "end"}]},
+        {"id": "end", "type": "end"}]},
     {"id": "retry_loop", "rootnode": "a", "nodes": [
         {"id": "a", "type": "loginverify", "routerules": [{"condition": "default", "target": "b"}]},
         {"id": "b", "type": "loginverify", "routerules": [{"condition": "default", "target": "a"}]},
@@ -50,6 +63,7 @@ const char kManifests[] = R"({"manifests": {
     "wf_login": {"privCheckPoint": {"wfTemplateId": "login_then_end"}},
     "wf_login_op": {"privCheckPoint": {"wfTemplateId": "login_operation_flow"}},
     "wf_loop": {"privCheckPoint": {"wfTemplateId": "retry_loop"}},
+    "wf_routed": {"privCheckPoint": {"wfTemplateId": "operation_routed"}},
     "wf_undefined_p": {"privCheckPoint": {"wfTemplateId": "tpl_x"}}
 }})";
 
@@ -128,7 +142,7 @@ TEST_F(WorkflowRoad, FunctionWithoutTemplateRunsTheDefaultWorkflow)
     HostFunction host;
     EXPECT_TRUE(handler()->runWorkflow(request("wf_none", "AMBRWGT001"), host.callback()));
     ASSERT_TRUE(host.waitForOneAnswer());
-    expectResult(host.results[0], oppanel::TipResultNativeWindow, 0, kCompleted);
+    expectResult(host.results[0], -1, 0, kCompleted);
     EXPECT_TRUE(logHasLine("[KWorkflowExecutor::run] funcid=[wf_none], pluginname=[], can not find workflow "
                            "template id in manifest, using default workflow[standard_operation_flow]",
                            "info", "fendral"));
@@ -156,7 +170,43 @@ TEST_F(WorkflowRoad, RouteBackToADoneStepEndsTheRun)
     EXPECT_TRUE(waitUntil([&] { return host.results.size() == 2; }));
 }
 
-TEST_F(WorkflowRoad, OperationStepCarriesThePanelsCode)
+// On "success" the routed template goes on to a login step (a signed-in user: result 0); on "fail" it
+// ends with the operation step's own result, -1.
+constexpr int kRoutedOnSuccess = 0;
+constexpr int kRoutedOnFail = -1;
+
+// The toast's operation button: the panel's positive answer 1.
+void clickToastButton()
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->property("qtspyName").toString() == QLatin1String("KOperationToast_button_vip")) {
+            static_cast<QAbstractButton*>(widget)->click();
+            return;
+        }
+    }
+}
+
+bool toastButtonShown()
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    return std::any_of(widgets.begin(), widgets.end(), [](QWidget* widget) {
+        return widget->property("qtspyName").toString() == QLatin1String("KOperationToast_button_vip") &&
+               widget->isVisible();
+    });
+}
+
+QJsonObject toastElement()
+{
+    const QJsonObject common{
+        {"icon", "tip_info"},
+        {"content_list", QJsonArray{QJsonObject{{"style", "toast_text"}, {"text", "Share a fixed layout"}}}},
+        {"sub_material_btn_config", QJsonObject{{"text", "Export now"}, {"style", "toast_button"}}}};
+    return QJsonObject{{"type", "toast"},
+                       {"rec_id", "rec-t"},
+                       {"toast", QJsonObject{{"style", "common"}, {"duration", 60}, {"common", common}}}};
+}
+
+TEST_F(WorkflowRoad, OperationStepRoutesOnAPositiveAnswerOnly)
 {
     struct Case
     {
@@ -167,24 +217,31 @@ TEST_F(WorkflowRoad, OperationStepCarriesThePanelsCode)
         int result;
     };
     const Case cases[] = {
-        {"native window shown", "AMBRWGT001", [this] { writeTip("AMBRWGT001", widgetElement()); },
-         oppanel::TipTypeDialog, oppanel::TipResultNativeWindow},
-        {"network error", "AMBRNET001",
+        {"operation button: 1", "AMBRTST001", [this] { writeTip("AMBRTST001", toastElement()); },
+         oppanel::TipTypeToast, kRoutedOnSuccess},
+        {"native window shown: 0", "AMBRWGT001", [this] { writeTip("AMBRWGT001", widgetElement()); },
+         oppanel::TipTypeDialog, kRoutedOnFail},
+        {"network error: -990", "AMBRNET001",
          [this] { m_server.setFault(QStringLiteral("AMBRNET001"), KNorvaneDevFault::httpStatus(500)); },
-         oppanel::TipTypeDialog, oppanel::TipResultNetworkError},
-        {"no tip type", "AMBRTYP001", [] {}, oppanel::TipTypeNone, oppanel::TipResultNoType},
-        {"no channel code", "", [] {}, oppanel::TipTypeDialog, -1},
+         oppanel::TipTypeDialog, kRoutedOnFail},
+        {"no tip type", "AMBRTYP001", [] {}, oppanel::TipTypeNone, kRoutedOnFail},
+        {"no channel code", "", [] {}, oppanel::TipTypeDialog, kRoutedOnFail},
         {"panel manager unreachable", "AMBRMGR001",
-         [] { platform::testing::setPluginManagerAvailable(false); }, oppanel::TipTypeDialog, -1},
+         [] { platform::testing::setPluginManagerAvailable(false); }, oppanel::TipTypeDialog, kRoutedOnFail},
     };
+    m_host->show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clearCapturedLog();
         c.arrange();
         HostFunction host;
-        qlx::priv::WorkflowParam param = request("promotion_common", QString::fromLatin1(c.code));
+        qlx::priv::WorkflowParam param = request("wf_routed", QString::fromLatin1(c.code));
         param.tipType = c.tipType;
         EXPECT_TRUE(handler()->runWorkflow(param, host.callback()));
+        if (c.tipType == oppanel::TipTypeToast) {
+            ASSERT_TRUE(waitUntil(toastButtonShown, 30000));
+            clickToastButton();
+        }
         ASSERT_TRUE(host.waitForOneAnswer());
         expectResult(host.results[0], c.result, 0, kCompleted);
         platform::testing::setPluginManagerAvailable(true);
@@ -208,7 +265,7 @@ TEST_F(WorkflowRoad, ClosedSurveyIsAPositiveAnswer)
     writeTip(QStringLiteral("AMBRPOP009"),
              QJsonObject{{"type", "popup"}, {"popup", QJsonObject{{"style", "nps"}}}});
     HostFunction host;
-    qlx::priv::WorkflowParam param = request("promotion_common", "AMBRPOP009");
+    qlx::priv::WorkflowParam param = request("wf_routed", "AMBRPOP009");
     param.tipType = oppanel::TipTypePopup;
     EXPECT_TRUE(handler()->runWorkflow(param, host.callback()));
     QPointer<KOperationPopupNpsWidget> popup;
@@ -217,9 +274,9 @@ TEST_F(WorkflowRoad, ClosedSurveyIsAPositiveAnswer)
         return !popup.isNull();
     }));
     EXPECT_TRUE(host.results.isEmpty());
-    popup->requestClose();
+    popup->requestClose(); // the survey's close is its positive answer, 2
     ASSERT_TRUE(host.waitForOneAnswer());
-    expectResult(host.results[0], 2, 0, kCompleted);
+    expectResult(host.results[0], kRoutedOnSuccess, 0, kCompleted);
 }
 
 TEST_F(WorkflowRoad, ParentWindowClosingEndsTheOperationStep)
@@ -246,10 +303,74 @@ TEST_F(WorkflowRoad, SignedOutUserLogsInThroughTheLoginWindow)
     param.bizSrc = QStringLiteral("vip");
     EXPECT_TRUE(handler()->runWorkflow(param, host.callback()));
     ASSERT_TRUE(host.waitForOneAnswer());
-    expectResult(host.results[0], oppanel::TipResultNativeWindow, 0, kCompleted);
+    expectResult(host.results[0], -1, 0, kCompleted);
     const QList<QVariantMap> logins = platform::testing::accountSdk()->loginRequests();
     ASSERT_EQ(logins.size(), 1);
     EXPECT_EQ(logins[0].keys(), (QStringList{"bizSrc", "callbackTask"}));
+}
+
+TEST_F(WorkflowRoad, SecondRunOfAPendingScenarioIsRefused)
+{
+    platform::testing::setSignedInUser(QString()); // the login window never answers
+    struct Case
+    {
+        const char* name;
+        std::function<void(qlx::priv::WorkflowParam&)> change;
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {"same request", [](qlx::priv::WorkflowParam&) {}, true},
+        {"login context and parameters",
+         [](qlx::priv::WorkflowParam& p) {
+             p.bizSrc = "other";
+             p.tipType = oppanel::TipTypeToast;
+             p.params.insert("a", 1);
+         },
+         true},
+        {"funcId", [](qlx::priv::WorkflowParam& p) { p.funcId = "wf_login_op"; }, false},
+        {"src", [](qlx::priv::WorkflowParam& p) { p.src = "menu"; }, false},
+        {"position", [](qlx::priv::WorkflowParam& p) { p.position = "q"; }, false},
+        {"pluginName", [](qlx::priv::WorkflowParam& p) { p.pluginName = "plugA"; }, false},
+        {"code", [](qlx::priv::WorkflowParam& p) { p.code = "AMBROTHER1"; }, false},
+    };
+    const auto pending = [] {
+        KControllerGetter* getter = AmbrelMgr::instance()->controllerGetter();
+        const auto controller =
+            getter
+                ? getter->getController<qlx::priv::WorkflowParam>(AmbrelMgr::instance()->privilegeConfigMgr())
+                : nullptr;
+        return controller ? controller->pendingCalls().size() : -1;
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearCapturedLog();
+        // Each case its own scenario: the earlier ones stay pending.
+        qlx::priv::WorkflowParam first = request("wf_login", "AMBRWGT001");
+        first.src = QStringLiteral("toolbar-%1").arg(++index);
+        qlx::priv::WorkflowParam second = first;
+        c.change(second);
+        HostFunction firstHost;
+        HostFunction secondHost;
+        const int pendingBefore = pending();
+        const int loginsBefore = platform::testing::accountSdk()->loginRequests().size();
+
+        EXPECT_TRUE(handler()->runWorkflow(first, firstHost.callback()));
+        EXPECT_TRUE(handler()->runWorkflow(second, secondHost.callback()));
+        drainPostedEvents();
+
+        EXPECT_EQ(pending() - pendingBefore, c.duplicate ? 1 : 2);
+        EXPECT_EQ(
+            logHasLine("[KAsyncInvocationController<struct qlx::priv::WorkflowParam>::invoke] call with "
+                       "same scenario context.",
+                       "warning", "ambrel"),
+            c.duplicate);
+        if (c.duplicate) {
+            EXPECT_EQ(platform::testing::accountSdk()->loginRequests().size() - loginsBefore, 1);
+            EXPECT_TRUE(secondHost.results.isEmpty());
+        }
+        EXPECT_TRUE(firstHost.results.isEmpty()) << "the login window has not answered";
+    }
 }
 
 TEST_F(WorkflowRoad, CancelledLoginSkipsTheOperation)

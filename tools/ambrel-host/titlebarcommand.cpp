@@ -188,10 +188,21 @@ private:
     void shoot(const QString& name, QWidget* panel)
     {
         QWidget* window = m_strip->window();
-        QImage image = window->grab().toImage();
-        if (panel) {
+        const QPixmap shown = window->grab();
+        // A pop-up reaching below the window (a large scale) is shot whole.
+        const QPoint panelAt =
+            panel ? panel->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()) : QPoint();
+        QRect area(QPoint(), shown.size());
+        if (panel)
+            area = area.united(
+                QRect(panelAt * shown.devicePixelRatio(), panel->size() * shown.devicePixelRatio()));
+        QImage image(area.size(), QImage::Format_RGB32);
+        image.fill(window->palette().color(QPalette::Window));
+        {
             QPainter painter(&image);
-            painter.drawPixmap(panel->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()), panel->grab());
+            painter.drawPixmap(QPoint(), shown);
+            if (panel)
+                painter.drawPixmap(panelAt, panel->grab());
         }
         const QString file = QDir(m_shots).filePath(name + QStringLiteral(".png"));
         if (!image.save(file, "PNG"))
@@ -262,6 +273,15 @@ int runTitlebar(HostContext& context)
     }
 
     const bool dark = parser.isSet(kDarkOption);
+    if (dark) {
+        // The suite's dark palette: a pop-up of the module (the user panel) reads its texts from it.
+        QPalette suite = QApplication::palette();
+        suite.setColor(QPalette::WindowText, QColor(0xE3, 0xE5, 0xEA));
+        suite.setColor(QPalette::Text, QColor(0xE3, 0xE5, 0xEA));
+        suite.setColor(QPalette::ButtonText, QColor(0xE3, 0xE5, 0xEA));
+        suite.setColor(QPalette::Window, QColor(0x2B, 0x2D, 0x31));
+        QApplication::setPalette(suite);
+    }
     QWidget window;
     window.setWindowTitle(QStringLiteral("Split columns"));
     window.resize(960, 420);
