@@ -8,6 +8,8 @@
 #include "tuning/moduleknobs.h"
 #include "vmolite/kdb.h"
 
+#include <sqlite3.h>
+
 #include "support/eventloop.h"
 
 #include <QDir>
@@ -171,6 +173,7 @@ struct DamageCase
 {
     const char* name;
     std::function<void(OpDBService&)> find;
+    QStringList fresh; // what the fresh file holds after the next write
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os)
@@ -205,8 +208,7 @@ TEST_P(OpDbDamage, FileIsKeptAsideAndMadeAfreshSoTheNextWriteIsStored)
                        QStringLiteral("db damaged, error=11, path=") + dbPath()));
 
     writeNow(*service, {item(QStringLiteral("ch_c"))});
-    EXPECT_EQ(readChannels(*service, {QStringLiteral("ch_a"), QStringLiteral("ch_c")}),
-              QStringList{QStringLiteral("ch_c")});
+    EXPECT_EQ(dump(QStringLiteral("SELECT channel FROM norvaneOp ORDER BY channel")), GetParam().fresh);
     EXPECT_TRUE(logHas(2, QStringLiteral("norvaneservice::OpDBService::moveDamagedFileAside"),
                        QStringLiteral("db damaged, kept as %1, made afresh, result 1")
                            .arg(vmolite::KDB::damagedCopyPath(dbPath()))));
@@ -215,19 +217,78 @@ TEST_P(OpDbDamage, FileIsKeptAsideAndMadeAfreshSoTheNextWriteIsStored)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpDbDamage,
-    ::testing::Values(DamageCase{"Read",
-                                 [](OpDBService& s) {
-                                     QList<OpChannelData> rows;
-                                     EXPECT_FALSE(s.query({QStringLiteral("ch_a")}, &rows, false));
-                                 }},
-                      // The worker's job fails; the write after it finds out.
-                      DamageCase{"Write",
-                                 [](OpDBService& s) {
-                                     EXPECT_TRUE(
-                                         s.write(OpDbTest::answer({OpDbTest::item(QStringLiteral("ch_b"))})));
-                                     EXPECT_TRUE(s.waitForIdle(OpDbTest::kJobWaitMs));
-                                 }}),
+    ::testing::Values(
+        DamageCase{"Read",
+                   [](OpDBService& s) {
+                       QList<OpChannelData> rows;
+                       EXPECT_FALSE(s.query({QStringLiteral("ch_a")}, &rows, false));
+                   },
+                   {QStringLiteral("ch_c")}},
+        // The worker's job fails; the write after it finds out, and the lost answer is written again.
+        DamageCase{"Write",
+                   [](OpDBService& s) {
+                       EXPECT_TRUE(s.write(OpDbTest::answer({OpDbTest::item(QStringLiteral("ch_b"))})));
+                       EXPECT_TRUE(s.waitForIdle(OpDbTest::kJobWaitMs));
+                   },
+                   {QStringLiteral("ch_b"), QStringLiteral("ch_c")}}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OpDbLifecycle, DamageTheLastWriteFoundIsReplacedWhenTheDatabaseEnds)
+{
+    {
+        auto service = makeService();
+        writeNow(*service, {item(QStringLiteral("ch_a"))});
+    }
+    ASSERT_TRUE(damageTablePage());
+    {
+        auto service = makeService();
+        EXPECT_TRUE(service->write(answer({item(QStringLiteral("ch_b"))})));
+    }
+    // The next process starts on a fresh file holding the answer.
+    EXPECT_FALSE(damagedCopy().isEmpty());
+    EXPECT_EQ(dump(QStringLiteral("SELECT channel FROM norvaneOp")), QStringList{QStringLiteral("ch_b")});
+}
+
+// What a failed read or job says of the file.
+struct FailureVerdictCase
+{
+    const char* name;
+    int errorCode;
+    bool damagedFile;
+    bool damaged;
+};
+
+void PrintTo(const FailureVerdictCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OpDbFailureVerdict : public OpDbTest, public ::testing::WithParamInterface<FailureVerdictCase>
+{
+};
+
+TEST_P(OpDbFailureVerdict, DamageIsWhatTheCodeOrElseSqlitesCheckSays)
+{
+    {
+        auto service = makeService();
+        writeNow(*service, {item(QStringLiteral("ch_a"))});
+    }
+    if (GetParam().damagedFile)
+        ASSERT_TRUE(damageTablePage());
+    norvaneservice::DBAccess connection;
+    ASSERT_TRUE(connection.Open(dbPath()));
+    connection.noteFailure(GetParam().errorCode);
+    EXPECT_EQ(connection.damaged(), GetParam().damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpDbFailureVerdict,
+    ::testing::Values(FailureVerdictCase{"CorruptCodeOnASoundFile", SQLITE_CORRUPT, false, true},
+                      FailureVerdictCase{"NotADatabaseCode", SQLITE_NOTADB, false, true},
+                      FailureVerdictCase{"ReadOnlyCodeOnADamagedFile", SQLITE_READONLY, true, true},
+                      FailureVerdictCase{"ErrorCodeOnASoundFile", SQLITE_ERROR, false, false},
+                      FailureVerdictCase{"BusyCodeOnADamagedFile", SQLITE_BUSY, true, false}),
+    [](const ::testing::TestParamInfo<FailureVerdictCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OpDbLifecycle, FileIsReplacedAtMostOncePerProcess)
 {

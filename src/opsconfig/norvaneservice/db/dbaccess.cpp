@@ -89,8 +89,16 @@ bool DBAccess::setBusyTimeout(int ms)
 
 void DBAccess::noteFailure(int errorCode)
 {
-    if (!vmolite::KDB::isDamageError(errorCode))
+    if (errorCode == 0 || vmolite::KDB::isBusyError(errorCode))
         return;
+    // Some damage fails a statement with another code (a write on a row whose record does not
+    // match its index fails as read-only): SQLite's own check says whether the file is sound.
+    if (!vmolite::KDB::isDamageError(errorCode)) {
+        int checkError = 0;
+        const bool sound = checkIntegrity(&checkError);
+        if (sound || (checkError != 0 && !vmolite::KDB::isDamageError(checkError)))
+            return;
+    }
     NORVANE_LOG_WARNING(L"db damaged, error=%d, path=%s", errorCode, m_db.path().toStdWString().c_str());
     m_damaged = true;
 }

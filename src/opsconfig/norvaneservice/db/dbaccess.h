@@ -52,8 +52,9 @@ public:
     vmolite::KDBStatement& statement(const QString& sql);
     void forgetStatement(const QString& sql);
 
-    // A read or job on this connection failed with SQLite's `errorCode`;
-    // a code that says the file is damaged is remembered (any thread).
+    // A read or job on this connection failed with SQLite's `errorCode` (on
+    // the thread that uses the connection). A file that the code, or else
+    // SQLite's integrity check, calls damaged is remembered; a busy one is not.
     void noteFailure(int errorCode);
     bool damaged() const { return m_damaged.load(); }
 

@@ -10,10 +10,13 @@
 
 #include "tuning/moduleknobs.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSemaphore>
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace std::placeholders;
@@ -54,8 +57,27 @@ int busyRetryMs()
 
 } // namespace
 
+// The answers whose writes found the file damaged, kept for the fresh file.
+struct OpDBService::DamagedWrites
+{
+    void keep(const ResponseResult& result)
+    {
+        QMutexLocker lock(&mutex);
+        results << result;
+    }
+    QList<ResponseResult> take()
+    {
+        QMutexLocker lock(&mutex);
+        return std::exchange(results, {});
+    }
+
+    QMutex mutex;
+    QList<ResponseResult> results;
+};
+
 OpDBService::OpDBService(QObject* parent)
     : QObject(parent)
+    , m_damagedWrites(std::make_shared<DamagedWrites>())
 {
     databases().push_back(this);
 }
@@ -63,6 +85,12 @@ OpDBService::OpDBService(QObject* parent)
 OpDBService::~OpDBService()
 {
     stopWorker();
+    // What the last jobs found damaged is replaced now: the next process starts on a fresh
+    // file that holds their answers.
+    if (foundDamage()) {
+        replaceDamagedFile();
+        stopWorker();
+    }
     auto& all = databases();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
@@ -116,7 +144,12 @@ bool OpDBService::query(const QStringList& codes, QList<OpChannelData>* rows, bo
 bool OpDBService::write(const ResponseResult& result)
 {
     recover();
-    return postJob(std::bind(&DbOperatorBackend::updateOpData, _1, m_writeAccess.get(), result));
+    DBAccess* connection = m_writeAccess.get();
+    const std::shared_ptr<DamagedWrites> damagedWrites = m_damagedWrites;
+    return postJob([connection, result, damagedWrites](DbOperatorBackend* backend) {
+        if (!backend->updateOpData(connection, result) && connection->damaged())
+            damagedWrites->keep(result);
+    });
 }
 
 void OpDBService::onDataChanged(int changeType, const QVariant& payload)
@@ -167,7 +200,7 @@ void OpDBService::recover()
         return;
     }
     // Damage a read or a job found shows here, at the next use after it.
-    if ((m_readAccess && m_readAccess->damaged()) || (m_writeAccess && m_writeAccess->damaged())) {
+    if (foundDamage()) {
         replaceDamagedFile();
         return;
     }
@@ -175,11 +208,19 @@ void OpDBService::recover()
         Initialize();
 }
 
+bool OpDBService::foundDamage() const
+{
+    return (m_readAccess && m_readAccess->damaged()) || (m_writeAccess && m_writeAccess->damaged());
+}
+
 void OpDBService::replaceDamagedFile()
 {
     close();
-    if (moveDamagedFileAside(m_path))
-        Initialize();
+    const QList<ResponseResult> lost = m_damagedWrites->take();
+    if (!moveDamagedFileAside(m_path) || !Initialize())
+        return;
+    for (const ResponseResult& result : lost)
+        write(result);
 }
 
 bool OpDBService::moveDamagedFileAside(const QString& path)

@@ -20,10 +20,12 @@ namespace norvaneservice {
 // thread, in the order they were posted.
 //
 // A file that a read or a job finds damaged is moved aside and made afresh
-// before the next read or job, at most once per process; every database of
-// the process on that file closes first and opens the fresh one at its next
-// use. A file another connection holds is left alone: the database goes on
-// without it and tries again at its first use after a while.
+// before the next read or job, or when the database ends, at most once per
+// process; the answers whose writes found the damage are written to the fresh
+// file. Every database of the process on that file closes first and opens
+// the fresh one at its next use. A file another connection holds is left
+// alone: the database goes on without it and tries again at its first use
+// after a while.
 class AMBREL_TEST_EXPORT OpDBService : public QObject,
                                        public DatabaseService,
                                        public DataChangeCenter::Listener
@@ -50,9 +52,12 @@ protected:
     DBAccess::DamageHandler damageHandler() override;
 
 private:
+    struct DamagedWrites;
+
     // Before a read or a job: opens again after another database replaced
     // the file, replaces a damaged file, tries a busy one again when due.
     void recover();
+    bool foundDamage() const;
     void replaceDamagedFile();
     bool moveDamagedFileAside(const QString& path);
     // Stops the worker (its jobs run first) and closes both connections.
@@ -61,7 +66,8 @@ private:
     void stopWorker();
 
     std::unique_ptr<ThreadWorkerHelper> m_worker;
-    QString m_path; // of the last Initialize
+    std::shared_ptr<DamagedWrites> m_damagedWrites; // shared with the write jobs
+    QString m_path;                                 // of the last Initialize
     bool m_reopen = false;
     QElapsedTimer m_busySince; // valid while the file was busy at the last Initialize
 };
