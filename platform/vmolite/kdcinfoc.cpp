@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -128,6 +129,32 @@ QByteArray eventLine(const QString& eventName, const KDcInfoC::Fields& fields, u
     return line;
 }
 
+// A value longer than KDcInfoC::LongestValue, as the event keeps it: its start
+// (no surrogate pair split) and its whole length.
+QString cutValue(const QString& value)
+{
+    int kept = KDcInfoC::LongestValue;
+    if (value.at(kept - 1).isHighSurrogate() && value.at(kept).isLowSurrogate())
+        --kept;
+    return value.left(kept) + QStringLiteral("\u2026 (%1 characters, cut)").arg(value.size());
+}
+
+// The fields with every value too long for the collector cut; most events have none.
+KDcInfoC::Fields cutFields(const KDcInfoC::Fields& fields)
+{
+    const auto tooLong = [](const QPair<QString, QString>& field) {
+        return field.second.size() > KDcInfoC::LongestValue;
+    };
+    if (std::none_of(fields.cbegin(), fields.cend(), tooLong))
+        return fields;
+    KDcInfoC::Fields cut = fields;
+    for (auto& field : cut) {
+        if (tooLong(field))
+            field.second = cutValue(field.second);
+    }
+    return cut;
+}
+
 QString filePath()
 {
     thread_local qlx::HomeFilePath file{QLatin1String(kEventsFile)};
@@ -164,10 +191,11 @@ QString KDcInfoC::eventsFilePath()
 void KDcInfoC::postGeneralEvent(const QString& eventName, const Fields& fields, uint first, uint second,
                                 double probability, bool flag)
 {
+    const Fields kept = cutFields(fields);
     platform::testing::EventCaptureStore::instance().append(
-        {eventName, fields, first, second, probability, flag});
+        {eventName, kept, first, second, probability, flag});
 
-    eventsWriter().append(filePath(), eventLine(eventName, fields, first, second, probability, flag));
+    eventsWriter().append(filePath(), eventLine(eventName, kept, first, second, probability, flag));
 }
 
 void KDcInfoC::postGeneralEvent(const QString& eventName, const QMap<QString, QString>& fields, uint first,

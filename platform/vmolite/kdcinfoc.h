@@ -19,6 +19,10 @@ public:
 
     static KDcInfoC* instance();
 
+    // Values come from pages and servers: one longer than this many characters
+    // is kept as its start and "… (N characters, cut)", N its whole length.
+    static constexpr int LongestValue = 2048;
+
     // The meaning of the two numbers, the probability and the flag is the host's;
     // they are recorded as passed. Safe to call from any thread.
     void postGeneralEvent(const QString& eventName, const Fields& fields, uint first, uint second,

@@ -40,6 +40,14 @@ QString escaped(const QString& text)
     return out;
 }
 
+// What a page or server sent, cut where it would flood the log.
+QString logged(const QString& text, int limit)
+{
+    if (text.size() <= limit)
+        return text;
+    return cutText(text, limit, QStringLiteral("\u2026 (%1 characters, cut)").arg(text.size()));
+}
+
 QString startOf(const char* function, const QString& message)
 {
     return QLatin1Char('[') + QLatin1String(function ? function : "") + QLatin1String("] ") +
@@ -47,6 +55,20 @@ QString startOf(const char* function, const QString& message)
 }
 
 } // namespace
+
+QString cutText(const QString& text, int limit, QStringView mark)
+{
+    if (text.size() <= limit)
+        return text;
+    int kept = qMax(0, limit);
+    if (kept > 0 && text.at(kept - 1).isHighSurrogate() && text.at(kept).isLowSurrogate())
+        --kept;
+    QString out;
+    out.reserve(kept + int(mark.size()));
+    out.append(text.constData(), kept);
+    out.append(mark);
+    return out;
+}
 
 LogLine::LogLine(std::wstring level, const wchar_t* tag, const char* function, const char* message)
     : m_level(std::move(level))
@@ -57,7 +79,7 @@ LogLine::LogLine(std::wstring level, const wchar_t* tag, const char* function, c
 LogLine::LogLine(std::wstring level, const wchar_t* tag, const char* function, const QString& message)
     : m_level(std::move(level))
     , m_tag(tag)
-    , m_text(startOf(function, message))
+    , m_text(startOf(function, logged(message, LongestMessage)))
 {}
 
 LogLine::~LogLine()
@@ -71,6 +93,6 @@ LogLine& LogLine::addPair(const char* key, const QString& value)
     m_firstPair = false;
     m_text += QLatin1String(key ? key : "");
     m_text += QLatin1String(": ");
-    m_text += escaped(value);
+    m_text += escaped(logged(value, LongestValue));
     return *this;
 }

@@ -4,12 +4,20 @@
 #include "core/qualifiedname.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <string>
+
+// `text` when it holds at most `limit` characters; otherwise its first `limit`
+// characters (one fewer where a surrogate pair would be split) followed by `mark`.
+AMBREL_TEST_EXPORT QString cutText(const QString& text, int limit, QStringView mark);
 
 // One structured log line: "[Class::function] message key: value, key: value".
 // It is written to the host's logger when it goes out of scope, so every log
 // site builds one line, adds its pairs and lets it end in the same statement.
+// Values and built messages carry what pages and servers send: a value longer
+// than LongestValue characters (a message longer than LongestMessage) is cut
+// there and marked "… (N characters, cut)", N its whole length.
 class AMBREL_TEST_EXPORT LogLine
 {
 public:
@@ -21,6 +29,9 @@ public:
     LogLine& operator=(const LogLine&) = delete;
 
     LogLine& addPair(const char* key, const QString& value);
+
+    static constexpr int LongestValue = 2048;
+    static constexpr int LongestMessage = 8192;
 
     QString text() const { return m_text; }
 

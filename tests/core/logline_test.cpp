@@ -64,6 +64,46 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("[AmbrelMgr::init] m k: \\x1b[2J\\x7f\\x85\\u2028\\x00")}),
     [](const ::testing::TestParamInfo<LogLineCase>& info) { return std::string(info.param.name); });
 
+// What a page or a server sends is cut in the line, with its whole length.
+struct CutCase
+{
+    const char* name;
+    QString message;
+    QString value;
+    QString expected; // after "[K::f] "
+};
+
+class LogLineCut : public AmbrelTest, public ::testing::WithParamInterface<CutCase>
+{
+};
+
+TEST_P(LogLineCut, LongMessagesAndValuesAreCutAndMarked)
+{
+    const CutCase& c = GetParam();
+    LogLine(KxLoggerLite::Info(), L"ambrel", "K::f", c.message).addPair("v", c.value);
+    EXPECT_TRUE(logHasLine(QStringLiteral("[K::f] ") + c.expected, QStringLiteral("info")));
+}
+
+const QString kLongestValue(LogLine::LongestValue, QLatin1Char('v'));
+const QString kLongestMessage(LogLine::LongestMessage, QLatin1Char('m'));
+const QString kPair = QStringLiteral("\U0001F600");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogLineCut,
+    ::testing::Values(
+        CutCase{"ValueAtTheLimitIsWhole", QStringLiteral("m"), kLongestValue,
+                QStringLiteral("m v: ") + kLongestValue},
+        CutCase{"ValueOverTheLimit", QStringLiteral("m"), kLongestValue + QStringLiteral("xyz"),
+                QStringLiteral("m v: ") + kLongestValue + QStringLiteral("\u2026 (2051 characters, cut)")},
+        CutCase{"SurrogatePairIsNotSplit", QStringLiteral("m"), kLongestValue.chopped(1) + kPair,
+                QStringLiteral("m v: ") + kLongestValue.chopped(1) +
+                    QStringLiteral("\u2026 (2049 characters, cut)")},
+        CutCase{"MessageOverTheLimit", kLongestMessage + QStringLiteral("m"), QStringLiteral("x"),
+                kLongestMessage + QStringLiteral("\u2026 (8193 characters, cut) v: x")},
+        CutCase{"MessageAtTheLimitIsWhole", kLongestMessage, QString(),
+                kLongestMessage + QStringLiteral(" v: ")}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
 class LogLineSink : public AmbrelTest
 {
 };

@@ -90,6 +90,25 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"JsonLookalike", QStringLiteral("\"},{\"event\":\"forged")}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
+TEST_F(DataCollection, LongValuesAreCutWithTheirLengthInCaptureAndFile)
+{
+    EventCapture capture;
+    const QString atLimit(KDcInfoC::LongestValue, QLatin1Char('a'));
+    const QString pairAcross = atLimit.chopped(1) + QStringLiteral("\U0001F600");
+    const QString huge(1 << 20, QLatin1Char('h'));
+    KDcInfoC::instance()->postGeneralEvent(
+        QStringLiteral("ev"), EventFields{{"k", atLimit}, {"p", pairAcross}, {"h", huge}}, 0, 0, 1);
+    const EventFields expected{{"k", atLimit},
+                               {"p", atLimit.chopped(1) + QStringLiteral("\u2026 (2049 characters, cut)")},
+                               {"h", QString(KDcInfoC::LongestValue, QLatin1Char('h')) +
+                                         QStringLiteral("\u2026 (1048576 characters, cut)")}};
+    ASSERT_EQ(capture.events().size(), 1);
+    EXPECT_EQ(capture.events().first().fields, expected);
+    const QList<CapturedEvent> written = eventsFromFile();
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written.first().fields, expected);
+}
+
 TEST_F(DataCollection, MapFieldsKeepEveryEntryOfAMultiMap)
 {
     EventCapture capture;
