@@ -253,7 +253,7 @@ void KAIPrivilegeNotice::showDialog(const std::shared_ptr<State>& state, const Q
         button.reportName = config.value(kReportNameKey).toString();
         state->buttons.append(button);
         KLiteButton* widget = dialog->getDlgButton(i);
-        widget->setText(config.value(kTextKey).toString());
+        widget->setText(dialogText(config.value(kTextKey).toString(), "button"));
         widget->show();
         dialog->setDefaultButton(i);
     }

@@ -72,6 +72,8 @@ constexpr int kAccepted = 1;
 // The web dialog's own bounds; anything else takes its default size (0).
 constexpr qint64 kLargestWebDialogLength = 4096;
 constexpr int kWebDialogNumber = 10;
+// The web dialog shows its address while the page loads; no address a server means is longer.
+constexpr int kLongestLink = 8192;
 
 KJObjNorVaneHandler* g_instance = nullptr;
 
@@ -295,7 +297,7 @@ KLiteContentDlg* KJObjNorVaneHandler::createNorVaneInfoDlg(const QJsonObject& co
         dialog->setDlgButtonVisible(KLiteContentDlg::ButtonLeft, false);
         dialog->setDlgButtonVisible(KLiteContentDlg::ButtonRight, false);
     } else if (KLiteButton* left = dialog->getDlgButton(KLiteContentDlg::ButtonLeft)) {
-        left->setText(buttonText);
+        left->setText(dialogText(buttonText, "button"));
         left->show();
     }
 
@@ -365,6 +367,11 @@ void KJObjNorVaneHandler::afterClickNorVaneInfoDialog(const QJsonObject& buttonC
     const QJsonObject jump = buttonConfiguration.value(jumpType).toObject();
     if (jumpType == kInnerUrl) {
         const QString link = jump.value(kLink).toString();
+        // A cut address would name another page: one too long to show is not opened.
+        if (link.size() > kLongestLink) {
+            AMBREL_LOG(Info, "inner link too long").addPair("length", QString::number(link.size()));
+            return;
+        }
         // The page gets the suite's platform calls: only a web address may ask for them.
         if (!qlx::brevo::KProcess::checkUrl(link)) {
             writeInfo(QStringLiteral("%1 inner link refused, scheme: %2")

@@ -1,9 +1,12 @@
 #include "webbridge/norvanewarningdialog.h"
 
+#include "core/logline.h"
+
 #include "host/kcoreapplication.h"
 #include "vmolite/kdrawhelper.h"
 #include "vmolite/klitecontentdlg.h"
 #include "vmolite/klitestyle.h"
+#include "vmolite/kxloggerlite.h"
 
 namespace {
 
@@ -13,7 +16,20 @@ const char kTitleIcon[] = "warn_normal";
 constexpr int kTitleHitWidth = 420;
 constexpr int kTitleHitHeight = 50;
 
+const char kEllipsis[] = "\u2026";
+
 } // namespace
+
+QString dialogText(const QString& text, const char* field)
+{
+    if (text.size() <= kLongestDialogText)
+        return text;
+    AMBREL_LOG(Info, "dialog text cut")
+        .addPair("field", QLatin1String(field))
+        .addPair("length", QString::number(text.size()))
+        .addPair("kept", QString::number(kLongestDialogText));
+    return cutText(text, kLongestDialogText, QString::fromUtf8(kEllipsis));
+}
 
 KLiteContentDlg* newNorvaneWarningDialog(const QString& title, const QString& content)
 {
@@ -22,8 +38,8 @@ KLiteContentDlg* newNorvaneWarningDialog(const QString& title, const QString& co
     // Texts come from remote configurations and pages: never read as markup.
     dialog->setTextFormat(Qt::PlainText);
     dialog->setTitleIcon(KDrawHelper::loadIcon(QLatin1String(kTitleIcon)));
-    dialog->setMainTitle(title);
-    dialog->setContent(content);
+    dialog->setMainTitle(dialogText(title, "title"));
+    dialog->setContent(dialogText(content, "content"));
     dialog->applyThemeClass(QLatin1String(kThemeClass));
     dialog->setTitleHitTestSize(KLiteStyle::dpiScaledSize(kTitleHitWidth, kTitleHitHeight));
     dialog->setTitleHitTest(true);

@@ -13,6 +13,7 @@
 #include "core/answeronce.h"
 #include "webbridge/kaiprivilegenotice.h"
 #include "webbridge/kjobjnorvanehandler.h"
+#include "webbridge/norvanewarningdialog.h"
 
 #include "knorvanedevfault.h"
 #include "knorvanedevserver.h"
@@ -287,6 +288,23 @@ TEST_F(AINotice, ADialogDestroyedBeforeItFinishedStillAnswersOnce)
               QStringLiteral("esc"));
     EXPECT_EQ(fieldValue(events.named("ai_blacklist_popup_click").first(), "popup_status"),
               QStringLiteral("privilege_limit"));
+}
+
+TEST_F(AINotice, HugeTextsFromTheServerAreCutBeforeTheDialogShowsThem)
+{
+    // A megabyte each: the local server serves fixtures of 4 MB at most.
+    const QString huge(1024 * 1024, QLatin1Char('x'));
+    serve(QJsonObject{{"type", 2},
+                      {"title", huge},
+                      {"content", huge},
+                      {"btns", QJsonArray{QJsonObject{{"text", huge}, {"report_btn_name", "ok"}}}}});
+    EXPECT_EQ(check({{"needRetry", false}}), false);
+    ASSERT_EQ(pt::modalDialogRuns().size(), 1);
+    const pt::ModalDialogRun run = pt::modalDialogRuns().first();
+    const QString cut = huge.left(kLongestDialogText) + QChar(0x2026);
+    EXPECT_EQ(run.title, cut);
+    EXPECT_EQ(run.content, cut);
+    EXPECT_EQ(run.buttonTexts.value(0), cut);
 }
 
 TEST_F(AINotice, TypeNames)

@@ -18,6 +18,7 @@
 #include "webbridge/knorvaneinsufficientcallback.h"
 #include "webbridge/norvaneconfigcompletion.h"
 #include "webbridge/norvaneservicehelper.h"
+#include "webbridge/norvanewarningdialog.h"
 
 #include "host/kjscore.h"
 #include "host/kjspagedriver.h"
@@ -33,6 +34,7 @@
 #include "testing/plugintesting.h"
 #include "testing/webdialogtesting.h"
 #include "vmolite/ijsextentionobject.h"
+#include "vmolite/kdcinfoc.h"
 #include "vmolite/kxcommonwebwidget.h"
 #include "win/comptr.h"
 
@@ -596,6 +598,27 @@ TEST_F(JsMethods, InformationDialogAndJumpRunOnALaterTurn)
     ASSERT_EQ(events.named("ai_remind").size(), 1);
     EXPECT_EQ(fieldValue(events.named("ai_remind").first(), "csource"), QStringLiteral("page"));
     EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(JsMethods, TenMegabyteTextsReachTheInformationDialogCutInOneTurn)
+{
+    const QString huge(10 * 1024 * 1024, QLatin1Char('x'));
+    const QJsonObject configuration{
+        {"title", huge}, {"desc", huge}, {"button_config", QJsonObject{{"button_text", huge}}}};
+    EventCapture events;
+    ASSERT_EQ(call(QStringLiteral("createNorVaneInfoDialog"), QJsonArray{configuration}).hr, S_OK);
+    drainPostedEvents();
+    ASSERT_EQ(pt::modalDialogRuns().size(), 1);
+    const pt::ModalDialogRun run = pt::modalDialogRuns().first();
+    const QString cut = huge.left(kLongestDialogText) + QChar(0x2026);
+    EXPECT_EQ(run.title, cut);
+    EXPECT_EQ(run.content, cut);
+    EXPECT_EQ(run.buttonTexts.value(0), cut);
+    EXPECT_TRUE(logContains(QStringLiteral("dialog text cut field: content, length: 10485760, kept: 4096")));
+    ASSERT_EQ(events.named("ai_remind").size(), 1);
+    EXPECT_EQ(fieldValue(events.named("ai_remind").first(), "remind_button_writing"),
+              QString(KDcInfoC::LongestValue, QLatin1Char('x')) +
+                  QStringLiteral("\u2026 (10485760 characters, cut)"));
 }
 
 TEST_F(JsMethods, ReminderAnswersThePageFunctionThroughTheCoreOnce)

@@ -377,6 +377,16 @@ INSTANTIATE_TEST_SUITE_P(Buttons, Jumps, ::testing::ValuesIn(kJumps),
                              return std::string(info.param.name);
                          });
 
+TEST_F(ReminderDialogs, AnInnerLinkTooLongToShowIsNotOpened)
+{
+    const QString link = QStringLiteral("https://e.test/") + QString(1024 * 1024, QLatin1Char('p'));
+    handler()->afterClickNorVaneInfoDialog(
+        QJsonObject{{"jump_type", "innerurl"}, {"innerurl", QJsonObject{{"link", link}}}}, QVariantMap());
+    drainPostedEvents();
+    EXPECT_TRUE(pt::webWidgets().isEmpty());
+    EXPECT_TRUE(logContains(QStringLiteral("inner link too long length: 1048591")));
+}
+
 // ---- the reminder's request ----
 
 class ReminderRequest : public ReminderDialogs
