@@ -152,6 +152,28 @@ TEST_F(SampleHostJs, DialogsAreClosedInTurnAndTheLastWebDialogsPageIsCalled)
                      }));
 }
 
+TEST_F(SampleHostJs, ADialogClosingWhileAPageFunctionWaitsLeavesTheHostRunningToItsEnd)
+{
+    // No host window: the reminder's dialog is the only one, and it closes before its answer comes.
+    const QByteArray script = R"({"calls": [
+          {"method": "getInsufficientNorVaneConfig",
+           "args": [{"adCode": "AMBRNONE01", "needRetry": false}, {"$fn": "reminded"}]},
+          {"await": true},
+          {"method": "getNorVaneConfigAsync", "args": [{"adCode": "AMBRDLG001"}, {"$fn": "next"}]}
+        ]})";
+    QStringList lines;
+    ASSERT_EQ(play(script, {QStringLiteral("--wait"), QStringLiteral("30000")}, &lines), 0)
+        << lines.join('\n').toStdString();
+    ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.at(1),
+              QStringLiteral(R"({"function": "reminded", "args": [{"code": true, "errormsg": "", )"
+                             R"("result": 0}]})"));
+    EXPECT_TRUE(
+        lines.at(3).startsWith(QStringLiteral(R"({"function": "next", "args": [{"callstatus": true)")))
+        << lines.at(3).toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral(R"({"unanswered": [], "twice": []})"));
+}
+
 TEST_F(SampleHostJs, AWebCallWithoutAWebDialogSaysSoAndABadPressIsRefused)
 {
     QStringList lines;

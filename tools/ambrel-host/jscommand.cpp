@@ -36,6 +36,7 @@
 #include "vmolite/kxcommonjsapi.h"
 #include "vmolite/kxcommonwebwidget.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -159,14 +160,21 @@ private:
     QMap<QString, int> m_answered;
 };
 
-// Runs the event loop until `done` or `deadline` (ms of `clock`).
+// Runs the event loop until `done` or `deadline` (ms of `clock`); at once when
+// the application is quitting, whose loops no longer run.
 void runUntil(const std::function<bool()>& done, const QElapsedTimer& clock, qint64 deadline)
 {
-    while (!done() && clock.elapsed() < deadline) {
-        QEventLoop loop;
-        QTimer::singleShot(kPollMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    if (done() || clock.elapsed() >= deadline)
+        return;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kPollMs);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() >= deadline)
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
 }
 
 // JSON with ", " and ": " between items, keys in the order given.
@@ -356,8 +364,10 @@ int runJs(HostContext& context)
         return 1;
     }
 
-    // The page's modal dialogs never wait for a user.
+    // The page's modal dialogs never wait for a user. Without a host window the
+    // last of them closing would quit the host while page functions are pending.
     platform::testing::setModalDialogsDriven(true);
+    QApplication::setQuitOnLastWindowClosed(false);
     const QString shots = context.parser.value(kScreenshotsOption);
     int dialogShots = 0;
     auto save = [&context, shots](QWidget* widget, const QString& name) {
