@@ -196,8 +196,10 @@ bool KNorvaneConfig::getConfigAsync(const NorVaneRequestInfo& request)
 {
     if (qlx::trnc::boolValue(QLatin1String(kEditionGroup), QLatin1String(kEditionKey)))
         return false;
+    // Filed as accepted: its one answer is open from here, also while the call waits for its turn.
+    const KNorvaneFiledRequestPtr filed = KNorvaneFiledRequest::create(request, d->pending.data());
     QMetaObject::invokeMethod(
-        this, [this, request] { _innerGetConfig(request); }, Qt::QueuedConnection);
+        this, [this, request, filed] { _innerGetConfig(request, filed); }, Qt::QueuedConnection);
     return true;
 }
 
