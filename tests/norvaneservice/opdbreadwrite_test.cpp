@@ -3,6 +3,7 @@
 #include "opsconfig/norvaneservice/datachangecenter.h"
 
 #include "testing/accounttesting.h"
+#include "testing/clocktesting.h"
 #include "testing/platformstate.h"
 
 #include <QDateTime>
@@ -244,11 +245,9 @@ TEST_F(OpDbReadWrite, ReadFailingAfterEarlierReadsSaysWhyAndLaterReadsWork)
 
     QList<OpChannelData> rows{item(QStringLiteral("kept"))};
     EXPECT_FALSE(service->query({QStringLiteral("ch_a")}, &rows, false));
-    EXPECT_EQ(rows.size(), 1);
-    EXPECT_TRUE(logHas(3, QStringLiteral("OpChannelDataQuery::Run"),
-                       QStringLiteral("execQuery failed SELECT channel, response, expire_at, extra_data, "
-                                      "listen_change, mk_key FROM norvaneOp WHERE channel IN (?) AND lang=? "
-                                      "AND user_id=? AND dirty=0 AND expire_at>=?")));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().channel, QStringLiteral("kept"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("OpChannelDataQuery::Run execQuery failed")));
 
     // Another configuration of the process makes the table again and writes.
     auto other = makeService();
@@ -270,12 +269,45 @@ TEST_F(OpDbReadWrite, ReadsThatFailAppendNothingAndSayWhy)
 
     QList<OpChannelData> rows{item(QStringLiteral("kept"))};
     EXPECT_FALSE(service->query({QStringLiteral("ch_a")}, &rows, false));
-    EXPECT_EQ(rows.size(), 1);
-    EXPECT_TRUE(
-        logHas(3, QStringLiteral("OpChannelDataQuery::Run"),
-               QStringLiteral("execQuery failed SELECT channel, response, expire_at, extra_data, "
-                              "listen_change, mk_key FROM norvaneOp WHERE channel IN (?) AND lang=? AND "
-                              "user_id=? AND dirty=0 AND expire_at>=?")));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().channel, QStringLiteral("kept"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("OpChannelDataQuery::Run execQuery failed")));
+}
+
+// With the clock held: a row is answered up to and within the second it
+// expires in, and not after it.
+TEST_F(OpDbReadWrite, ARowIsAnsweredUntilTheSecondItExpiresIn)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1900000000);
+    platform::testing::setCurrentDateTime(now);
+    const struct
+    {
+        const char* channel;
+        qint64 expiresInSeconds;
+        bool answered;
+    } cases[] = {
+        {"expires_now", 0, true},
+        {"expires_in_a_minute", 60, true},
+        {"expired_a_second_ago", -1, false},
+    };
+    QList<OpChannelData> stored;
+    QStringList codes;
+    QStringList answered;
+    for (const auto& c : cases) {
+        OpChannelData row = item(QLatin1String(c.channel));
+        row.expireAt = now.addSecs(c.expiresInSeconds);
+        stored << row;
+        codes << row.channel;
+        if (c.answered)
+            answered << row.channel;
+    }
+    auto service = makeService();
+    writeNow(*service, stored);
+    QStringList read = readChannels(*service, codes);
+    read.sort();
+    answered.sort();
+    EXPECT_EQ(read, answered);
+    platform::testing::resetClock();
 }
 
 } // namespace

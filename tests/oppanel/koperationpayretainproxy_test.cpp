@@ -11,6 +11,7 @@
 #include "oppanel/widgets/koperationpaneldlg.h"
 #include "oppanel/widgets/payretainbutton.h"
 #include "oppanel/widgets/payretainwidget.h"
+#include "oppanel/wrappers/koperationdialogwrapper.h"
 #include "support/eventloop.h"
 #include "support/logcapture.h"
 
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QTest>
 
 using namespace testsupport;
@@ -65,11 +67,12 @@ QJsonObject questionnaireElement()
 class PayRetain : public DialogTipTest
 {
 protected:
-    void showOffer(const QString& code)
+    void showOffer(const QString& code, const QVariantMap& params = {})
     {
         oppanel::TipInfo info = m_answers.tip(code, oppanel::TipTypeDialog);
         info.parent = m_host.get();
         info.filter = {{"doc_type", "pdf"}};
+        info.params = params;
         TessaroMgr::instance()->showTip(info);
     }
 
@@ -165,6 +168,36 @@ TEST_F(PayRetain, AClosedOfferAsksForTheQuestionnaireAndAnswersTwoOnlyWhenItEnds
     EXPECT_EQ(m_server.postCount(), 2);
 }
 
+// The questionnaire is asked with the closed offer's own parameters: its texts
+// are filled in and its events carry the offer's extra fields.
+TEST_F(PayRetain, TheQuestionnaireTakesTheClosedOffersParameters)
+{
+    writeTip("RET006", offerElement("RETQ06"));
+    QJsonObject personal = questionnaireElement();
+    QJsonObject dialog = personal.value("dialog").toObject();
+    dialog.insert("win_explain", "Why not, ${who}?");
+    personal.insert("dialog", dialog);
+    writeTip("RETQ06", personal);
+    showOffer("RET006", {{"textReplaceMap", QVariantMap{{"${who}", "Ann"}}},
+                         {"extraCollectInfo", QVariantMap{{"campaign", "spring"}}}});
+    closeOffer();
+    KOperationPanelDlg* questionnaire = waitForDialog(true);
+    ASSERT_TRUE(questionnaire) << "the questionnaire's text was not filled in";
+    QStringList texts;
+    for (QLabel* label : questionnaire->questionnaire()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Why not, Ann?"))) << texts.join(" | ").toStdString();
+    const QList<CapturedEvent> shows =
+        eventsWith(eventsWith(m_events.events(), "vas_module_win", "action", "show"), "vas_module_win",
+                   "norv_channel", "RETQ06");
+    ASSERT_EQ(shows.size(), 1);
+    EXPECT_EQ(fieldValue(shows.first(), "campaign"), "spring");
+    questionnaire->onCloseButtonClicked();
+    ASSERT_TRUE(m_answers.waitFor(1));
+    ASSERT_TRUE(waitUntilQuiet());
+    EXPECT_EQ(m_answers.results(), QList<int>{2});
+}
+
 TEST_F(PayRetain, TheClosedOfferHearsTwoOnceWhateverTheQuestionnaireEndsWith)
 {
     struct Case
@@ -213,6 +246,27 @@ TEST_F(PayRetain, TheClosedOfferHearsTwoOnceWhateverTheQuestionnaireEndsWith)
         EXPECT_TRUE(reported(QLatin1String(c.code), c.questionnaireResult));
         EXPECT_EQ(visibleQuestionnaires(), 0);
     }
+}
+
+// A dialog that reports its close twice asks for its questionnaire once.
+TEST_F(PayRetain, ADialogFinishedTwiceAsksForOneQuestionnaire)
+{
+    writeTip("RETQ08", questionnaireElement());
+    TessaroMgr::instance(); // the manager the wrapper asks for the questionnaire
+    auto data = oppanel::TipDataPtr::create();
+    data->tipInfo = m_answers.tip("RET008", oppanel::TipTypeDialog);
+    data->tipInfo.parent = m_host.get();
+    data->config.channelCode = QStringLiteral("RET008");
+    data->config.payRetainCode = QStringLiteral("RETQ08");
+    KOperationDialogWrapper wrapper(data, m_host.get());
+    wrapper.finishWithResult(2);
+    wrapper.finishWithResult(2);
+    ASSERT_TRUE(waitForDialog(true));
+    // All but the questionnaire on screen and the closed dialog it holds.
+    ASSERT_TRUE(waitUntilQuiet(2)) << "more than one questionnaire was asked for";
+    EXPECT_EQ(requestedCodes(), QList<QString>{"RETQ08"});
+    EXPECT_EQ(visibleQuestionnaires(), 1);
+    EXPECT_TRUE(m_answers.answers.isEmpty());
 }
 
 TEST_F(PayRetain, AJumpAnswersAtOnceAndAsksForNothingMore)

@@ -237,6 +237,30 @@ TEST_F(TipProxy, PrefetchedEntriesServeTipsByTheirPolicy)
     EXPECT_EQ(m_server.postCount(), 3);
 }
 
+// A prefetch may be answered from the client's cache, and a failed one is not
+// tried again.
+TEST_F(TipProxy, APrefetchUsesTheCacheAndIsNotRetried)
+{
+    writeTip("PFC001", widgetElement());
+    TessaroMgr* mgr = TessaroMgr::instance();
+    const auto fetched = [&] { return mgr->prequestObject()->cachedConfig("PFC001").has_value(); };
+    mgr->prequest({"PFC001"}, oppanel::KeepUntilReplaced, {}, {});
+    ASSERT_TRUE(waitUntil(fetched));
+    mgr->prequestObject()->removeCache("PFC001");
+    mgr->prequest({"PFC001"}, oppanel::KeepUntilReplaced, {}, {});
+    ASSERT_TRUE(waitUntil(fetched));
+    EXPECT_EQ(m_server.postCount(), 1) << "the repeated prefetch was sent again";
+
+    KNorvaneDevFault failing = KNorvaneDevFault::httpStatus(500);
+    failing.times = -1;
+    m_server.setFault("PFD001", failing);
+    mgr->prequest({"PFD001"}, oppanel::KeepUntilReplaced, {}, {});
+    ASSERT_TRUE(waitForPosts(2));
+    ASSERT_TRUE(waitUntilQuiet()) << "the failed prefetch waits to be tried again";
+    EXPECT_EQ(m_server.postCount(), 2);
+    EXPECT_FALSE(mgr->prequestObject()->cachedConfig("PFD001").has_value());
+}
+
 TEST_F(TipProxy, PrefetchAnswerKeepsOnlyObjectsWithAChannelCode)
 {
     oppanel::KOperationNorvanePrequestPrivate receiver;

@@ -4,6 +4,8 @@
 
 #include "support/eventloop.h"
 
+#include "testing/accounttesting.h"
+
 #include <QEventLoop>
 #include <QJsonArray>
 
@@ -93,6 +95,30 @@ TEST_F(RequestMerging, SourceAndCacheChoiceDoNotPreventMerging)
     ASSERT_TRUE(waitForAnswers(b, 1));
     ASSERT_TRUE(waitForAnswers(a, 1));
     EXPECT_EQ(m_server.postCount(), 1);
+}
+
+// Another user's identical request is another request: it is sent on its own
+// and answered with its own reply, never with the first user's.
+TEST_F(RequestMerging, AnotherUsersIdenticalRequestIsSentOnItsOwn)
+{
+    m_server.setFault(kCode, KNorvaneDevFault::delayed(300).withTimes(-1));
+    AnswerRecorder first, second;
+    ASSERT_TRUE(send(fresh(first)));
+    ASSERT_TRUE(waitForPosts(1));
+    platform::testing::setSignedInUser(QStringLiteral("u2"));
+    ASSERT_TRUE(send(fresh(second)));
+    ASSERT_TRUE(waitForAnswers(first, 1));
+    ASSERT_TRUE(waitForAnswers(second, 1));
+    drainPostedEvents();
+
+    EXPECT_EQ(m_server.postCount(), 2);
+    EXPECT_TRUE(eventsWith(m_events.named(QStringLiteral("norvane_request_pending")),
+                           QStringLiteral("norvane_request_pending"), QStringLiteral("type"),
+                           QStringLiteral("hitpending"))
+                    .isEmpty());
+    EXPECT_EQ(first.answers.first().status, NorVaneStatus::DataInvalidate) << "u1's answer, read by u2";
+    EXPECT_EQ(second.answers.first().status, NorVaneStatus::Success);
+    EXPECT_EQ(second.answers.first().objects.size(), 1);
 }
 
 // A request that differs from the one in flight is sent on its own. Its answer
