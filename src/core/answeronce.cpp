@@ -2,15 +2,12 @@
 
 #include "core/logline.h"
 
+#include "tuning/openanswers.h"
 #include "vmolite/kxloggerlite.h"
 
 #include <QCoreApplication>
 
-#include <atomic>
-
 namespace {
-
-std::atomic<int> g_openCount{0};
 
 bool applicationClosing()
 {
@@ -38,18 +35,18 @@ AnswerGate::AnswerGate(const char* name, QObject* receiver)
     , m_receiver(receiver)
     , m_guarded(receiver != nullptr)
 {
-    ++g_openCount;
+    platform::tuning::answerOpened();
 }
 
 AnswerGate::~AnswerGate()
 {
     if (m_open)
-        --g_openCount;
+        platform::tuning::answerEnded();
 }
 
 int AnswerGate::openCount()
 {
-    return g_openCount.load();
+    return platform::tuning::openAnswers();
 }
 
 bool AnswerGate::close()
@@ -65,7 +62,7 @@ bool AnswerGate::closeQuietly()
     if (!m_open)
         return false;
     m_open = false;
-    --g_openCount;
+    platform::tuning::answerEnded();
     return true;
 }
 

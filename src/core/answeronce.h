@@ -56,7 +56,8 @@ public:
     const QByteArray& name() const { return m_name; }
 
     // Answers that are open in the process: zero means nothing accepted can be
-    // answered any more (a test's marker that a run went quiet).
+    // answered any more (a test's marker that a run went quiet). The count is
+    // kept in the platform library (tuning/openanswers.h), where a host reads it.
     static int openCount();
 
 protected:
