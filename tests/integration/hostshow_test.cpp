@@ -33,7 +33,12 @@ public:
     Run show(const QString& home, const QStringList& arguments)
     {
         Run run;
-        const HostRun host = runSampleHost(home, QStringList{QStringLiteral("show")} + arguments);
+        // The tip's own 1000 ms for its configuration is not what these runs test: a loaded machine
+        // may take longer to answer.
+        QStringList options = arguments;
+        if (!options.contains(QStringLiteral("--tip-timeout")))
+            options << QStringLiteral("--tip-timeout") << QString::number(kSampleHostTimeoutMs);
+        const HostRun host = runSampleHost(home, QStringList{QStringLiteral("show")} + options);
         run.err = host.err;
         run.exitCode = host.exitCode;
         for (const QByteArray& line : host.out.split('\n')) {
@@ -57,12 +62,10 @@ TEST_F(SampleHostShow, EachTipKindAnswersExactlyOnce)
     };
     const Case cases[] = {
         {"native window", {"AMBRWGT001"}, "AMBRWGT001", 0},
-        {"survey pop-up closed by the host",
-         {"AMBRPOP001", "--type", "3", "--close", "200"},
-         "AMBRPOP001",
-         2},
-        {"toast closed by the host", {"AMBRTST001", "--type", "0", "--close", "200"}, "AMBRTST001", 2},
-        {"text link closed by the host", {"AMBRTXL001", "--type", "4", "--close", "200"}, "AMBRTXL001", 2},
+        // The host closes each tip once it is on screen.
+        {"survey pop-up closed by the host", {"AMBRPOP001", "--type", "3", "--close", "0"}, "AMBRPOP001", 2},
+        {"toast closed by the host", {"AMBRTST001", "--type", "0", "--close", "0"}, "AMBRTST001", 2},
+        {"text link closed by the host", {"AMBRTXL001", "--type", "4", "--close", "0"}, "AMBRTXL001", 2},
         {"no such channel", {"AMBRNONE01", "--type", "0"}, "AMBRNONE01", -996},
         {"empty key", {"AMBRWGT001", "--key", ""}, "", -998},
         {"no type", {"AMBRWGT001", "--type", "-1"}, "AMBRWGT001", -995},
@@ -333,9 +336,10 @@ TEST_F(SampleHostShow, ActsPlayTheUserOnTextLinks)
                    {"act close: clicked KOperationTextLink_button_close", "tip ended: text link", "answer"},
                    "",
                    nullptr},
-                  // Nothing the user did ended the tip: no answer, and the run fails.
+                  // Nothing the user did ended the tip, which now waits for the user: no answer, and the
+                  // run fails.
                   {"a label it does not have",
-                   {"AMBRTXL001", "--type", "4", "--act", "label:7", "--wait", "1500"},
+                   {"AMBRTXL001", "--type", "4", "--act", "label:7"},
                    0,
                    0,
                    {"act label:7: the text link shows no KOperationTextLink_label_7",
@@ -396,8 +400,7 @@ TEST_F(SampleHostShow, ActsPlayTheUserOnDialogsAndTheQuestionnaire)
                    nullptr},
                   // Without both texts there is no default panel: the tip ends with its own code.
                   {"default panel without an explanation",
-                   {"AMBRNONE01", "--type", "1", "--default-title", "Stay in touch", "--act", "wait",
-                    "--wait", "3000"},
+                   {"AMBRNONE01", "--type", "1", "--default-title", "Stay in touch", "--act", "wait"},
                    1,
                    -996,
                    {"answer {\"key\":\"AMBRNONE01\",\"result\":-996}", "act wait: no other tip came"},
@@ -436,7 +439,7 @@ TEST_F(SampleHostShow, ClosedRetainDialogAnswersOnceItsQuestionnaireEnded)
              "",
              nullptr},
             {"the questionnaire left open",
-             {"AMBRDLG002", "--type", "1", "--act", "close", "--act", "wait", "--wait", "3000"},
+             {"AMBRDLG002", "--type", "1", "--act", "close", "--act", "wait"},
              0,
              0,
              closedThenQuestionnaire + QList<QByteArray>{"0 answers (exactly one expected)"},
@@ -476,7 +479,7 @@ TEST_F(SampleHostShow, DefaultPanelStandsInForATipThatCannotShow)
                          nullptr},
                         // The questionnaire style needs reasons a default panel cannot give.
                         {"of the questionnaire style",
-                         texts + QStringList{"--default-style", "2", "--act", "wait", "--wait", "3000"},
+                         texts + QStringList{"--default-style", "2", "--act", "wait"},
                          1,
                          -999,
                          {"answer {\"key\":\"AMBRNONE01\",\"result\":-999}"},
@@ -553,7 +556,8 @@ TEST_F(SampleHostShow, ActThatDoesNotFitTheTipLeavesIt)
 
 TEST_F(SampleHostShow, TipWithoutAnAnswerFailsTheRun)
 {
-    // A survey pop-up answers only when it ends; nobody closes it here.
+    // A survey pop-up answers only when it ends; nobody closes it here, and without acts the host
+    // waits for a tip that may end by itself: the run ends at its --wait, the bound under test.
     const Run run = show({"AMBRPOP001", "--type", "3", "--wait", "1500"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.answers.isEmpty());
@@ -630,8 +634,7 @@ TEST_F(SampleHostShow, ActOrDomainItCannotTakeIsRefused)
 TEST_F(SampleHostShow, ActThatFindsNothingToPlayFailsTheRun)
 {
     // A tip without a page: the answer comes, the act never plays.
-    const Run run =
-        show({"AMBRPOP001", "--type", "3", "--domain", "personalweb=", "--act", "close", "--wait", "1500"});
+    const Run run = show({"AMBRPOP001", "--type", "3", "--domain", "personalweb=", "--act", "close"});
     EXPECT_EQ(run.exitCode, 1);
     ASSERT_EQ(run.answers.size(), 1);
     EXPECT_EQ(run.answers.first().value("result").toInt(), -994);

@@ -1,5 +1,7 @@
 #include "hostevents.h"
 
+#include "tuning/openanswers.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -11,28 +13,56 @@ namespace {
 
 // How often a wait looks again.
 constexpr int kPollMs = 20;
+// Each round delivers what the previous one posted; a longer chain of queued calls is a loop.
+constexpr int kDrainRounds = 16;
 
 } // namespace
 
 namespace hostevents {
 
-void runEventsFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(qMax(0, ms), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 bool waitFor(const std::function<bool()>& done, int ms)
 {
+    if (done())
+        return true;
     QElapsedTimer clock;
     clock.start();
-    while (!done()) {
-        if (clock.elapsed() >= ms)
-            return false;
-        runEventsFor(kPollMs);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() >= ms)
+            loop.quit();
+    });
+    poll.start(kPollMs);
+    loop.exec();
+    return done();
+}
+
+void drainPostedEvents()
+{
+    for (int round = 0; round < kDrainRounds; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    return true;
+}
+
+int openAnswers()
+{
+    return platform::tuning::openAnswers();
+}
+
+bool quiet(int baseline)
+{
+    if (openAnswers() > baseline)
+        return false;
+    drainPostedEvents();
+    // What the delivered events did may have opened another answer.
+    return openAnswers() <= baseline;
+}
+
+bool waitForQuiet(int baseline, int ms)
+{
+    return waitFor([baseline] { return quiet(baseline); }, ms);
 }
 
 void mouseClick(QWidget* target, const QPoint& at)

@@ -1,5 +1,7 @@
 #include "operationplay.h"
 
+#include "hostevents.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -19,6 +21,7 @@ OperationPlay::OperationPlay(QStringList acts, std::unique_ptr<QWidget>& window,
     , m_window(window)
     , m_before(before)
     , m_delivered(delivered)
+    , m_openBefore(hostevents::openAnswers())
 {
     connect(&m_timer, &QTimer::timeout, this, &OperationPlay::step);
     m_timer.start(kActPollMs);
@@ -93,8 +96,6 @@ void OperationPlay::runUntilAnswered(const int& answers, int timeoutMs, int wait
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
     poll.stop();
-    if (answers > 0) {
-        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    if (answers > 0)
+        hostevents::waitForQuiet(m_openBefore, waitMs);
 }

@@ -32,8 +32,9 @@ public:
     QList<QWidget*> operationWindows() const;
 
     // Runs the event loop until an answer has come and the play is over or has no window left (while
-    // `busy` answers true it goes on), `timeoutMs` at the most; once an answer has come, `waitMs` more
-    // for a wrong second one.
+    // `busy` answers true it goes on), `timeoutMs` at the most; once an answer has come, until nothing
+    // the run asked for can answer any more (where a wrong second one would have come), `waitMs` at
+    // the most.
     void runUntilAnswered(const int& answers, int timeoutMs, int waitMs, std::function<bool()> busy = {});
 
 private:
@@ -46,4 +47,5 @@ private:
     QSet<QWidget*> m_before;
     const QPointer<QWidget>* m_delivered;
     QTimer m_timer;
+    int m_openBefore = 0; // the module's open answers before the run's request
 };

@@ -26,11 +26,7 @@ QList<PageActs::Act> actTable()
 {
     return {
         // The page of the tip's web view closes it, as the page's own close button does.
-        {QStringLiteral("close"), true,
-         [] {
-             return anyWebView(
-                 [](const KCefViewWidget* view) { return view->isLoaded() && view->isVisible(); });
-         },
+        {QStringLiteral("close"), true, &PageActs::pageOnScreen,
          [] { platform::testing::closeWebViewPages(); }},
         // The page of the tip's web view fails to load.
         {QStringLiteral("load-error"), true,
@@ -40,6 +36,11 @@ QList<PageActs::Act> actTable()
 }
 
 } // namespace
+
+bool PageActs::pageOnScreen()
+{
+    return anyWebView([](const KCefViewWidget* view) { return view->isLoaded() && view->isVisible(); });
+}
 
 PageActs::PageActs(QObject* parent)
     : QObject(parent)

@@ -34,6 +34,8 @@ public:
     bool done() const { return m_next >= m_acts.size() && !m_waitingForAnswer; }
     // The names known, for the help text and errors.
     static QStringList knownNames();
+    // Whether a tip's web page has loaded and is on screen.
+    static bool pageOnScreen();
 
     void start();
     // The tip answered: an act waiting for that is done.

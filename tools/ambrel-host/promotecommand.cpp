@@ -1,7 +1,7 @@
 // ambrel-host promote CODE: a host feature's operation request through the promotion handler, from a host
 // window: showDialog, or createWidget with --widget. One JSON line per result; exit 0 only when exactly one
-// result came (the host waits --wait ms after the first for a wrong second one). Without --server the
-// local configuration server runs in process on the bundled fixtures.
+// result came (after the first the host waits until nothing the run asked for can answer any more). Without
+// --server the local configuration server runs in process on the bundled fixtures.
 
 #include "hostcommand.h"
 #include "hostcontext.h"
@@ -29,7 +29,8 @@ namespace {
 // The same meanings and defaults as the show command's options of these names: one parser holds both.
 constexpr int kDefaultType = 2; // a "widget" tip
 constexpr int kDefaultTimeoutMs = 5000;
-constexpr int kDefaultWaitMs = 500;
+// After the first result the run goes quiet (nothing it asked for can answer any more) long before this.
+constexpr int kDefaultWaitMs = 5000;
 const char kDefaultFunc[] = "promotion_common";
 // How often the host looks for the operation window to play --act on.
 constexpr int kActPollMs = 20;
@@ -74,7 +75,8 @@ const QCommandLineOption kScreenshotOption(
     QStringLiteral("FILE"));
 const QCommandLineOption
     kWaitOption(QStringLiteral("wait"),
-                QStringLiteral("promote: how long to wait after the first result in ms (default 500)."),
+                QStringLiteral("promote: after the first result, how long to wait at the most until nothing "
+                               "the run asked for can answer any more, in ms (default 5000)."),
                 QStringLiteral("MS"), QString::number(kDefaultWaitMs));
 
 // Prints what the module answers and counts the answers; a delivered widget is placed in the host window.

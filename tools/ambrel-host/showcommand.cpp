@@ -1,8 +1,9 @@
 // ambrel-host show CODE: one tip through the module's exported panel manager, inside a host window (a
 // QMainWindow). Prints each answer as {"key": K, "result": R} and each page a web view was asked to load
-// as "page <address>"; exits 0 only when exactly one answer came (it lingers after the first for a wrong
-// second one). Without --server the local configuration server runs in process on the bundled
-// fixtures; --domain sets the host's other domains ("personalweb" is the local server's too).
+// as "page <address>"; exits 0 only when exactly one answer came (after the first it waits until
+// nothing the run asked for can answer any more, where a wrong second one would have come). Without
+// --server the local configuration server runs in process on the bundled fixtures; --domain sets the
+// host's other domains ("personalweb" is the local server's too).
 //
 // --act plays the user on whatever tip is on screen, in the order given (see TipActs): a toast or text
 // link in the host window, a native dialog or questionnaire over it, a widget tip's window placed in
@@ -34,7 +35,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
@@ -49,7 +49,6 @@
 
 namespace {
 
-using hostevents::runEventsFor;
 using hostevents::waitFor;
 
 const char kModuleName[] = "ambrel";
@@ -58,7 +57,10 @@ constexpr int kDefaultType = oppanel::TipTypeWidget;
 // A tip answers within its own request timeout; a retain questionnaire or a default panel waits for
 // the user, who takes a while.
 constexpr int kDefaultWaitMs = 30000;
-constexpr int kDefaultLingerMs = 1500;
+// After the first answer the run goes quiet (nothing it asked for can answer any more) long before this.
+constexpr int kDefaultLingerMs = 30000;
+// How often the host looks whether a tip it closes itself is on screen.
+constexpr int kShownPollMs = 20;
 constexpr int kLinkStripHeight = 32;
 
 // Options share one parser with the other commands, whose defaults may differ: only what was given is read.
@@ -76,16 +78,18 @@ const QCommandLineOption kWaitOption(QStringLiteral("wait"),
                                                     "(default 30000)."),
                                      QStringLiteral("MS"));
 const QCommandLineOption kLingerOption(QStringLiteral("linger"),
-                                       QStringLiteral("show: how long to wait after the first answer (and "
-                                                      "after the last act) for a wrong second one in ms "
-                                                      "(default 1500)."),
+                                       QStringLiteral("show: after the first answer the host waits until "
+                                                      "nothing the run asked for can answer any more (a "
+                                                      "wrong second answer would come by then), at most "
+                                                      "MS ms (default 30000)."),
                                        QStringLiteral("MS"));
 // Renamed: its meaning is --wait's now.
 const char kGoneTimeoutOption[] = "timeout";
-const QCommandLineOption kCloseOption(QStringLiteral("close"),
-                                      QStringLiteral("show: close the tip through its proxy after MS ms (a "
-                                                     "survey pop-up answers only when it ends)."),
-                                      QStringLiteral("MS"));
+const QCommandLineOption
+    kCloseOption(QStringLiteral("close"),
+                 QStringLiteral("show: close the tip through its proxy MS ms after it is "
+                                "on screen (a survey pop-up answers only when it ends)."),
+                 QStringLiteral("MS"));
 const QCommandLineOption
     kTipTimeoutOption(QStringLiteral("tip-timeout"),
                       QStringLiteral("show: how long the tip waits for its configuration in ms (default "
@@ -291,15 +295,14 @@ int runShow(HostContext& context)
     int answers = 0;
     QElapsedTimer sinceStart;
     QElapsedTimer sinceFirstAnswer;
-    QEventLoop loop;
-    QTimer settle;
-    settle.setSingleShot(true);
-    QObject::connect(&settle, &QTimer::timeout, &loop, &QEventLoop::quit);
-    // How much longer the host waits: for the first answer, then for a wrong second one.
+    // What was open in the module before the run's request: back there, nothing it asked for can answer.
+    const int openBefore = hostevents::openAnswers();
+    const auto runQuiet = [openBefore] { return hostevents::quiet(openBefore); };
+    // How much longer the host waits at the most: for the first answer, then for the run to go quiet.
     const auto remainingMs = [&]() -> int {
         return answers == 0 ? int(waitMs - sinceStart.elapsed()) : int(lingerMs - sinceFirstAnswer.elapsed());
     };
-    TipActs tipActs(&window, context.err(), remainingMs);
+    TipActs tipActs(&window, context.err(), remainingMs, runQuiet);
     tipActs.setShot(takeScreenshot);
 
     oppanel::TipInfo info;
@@ -321,14 +324,12 @@ int runShow(HostContext& context)
         if (answers++ == 0)
             sinceFirstAnswer.start();
         pageActs.tipAnswered();
-        // A wrong second answer has a while to come once every page act has played.
-        if (pageActs.done() && !settle.isActive())
-            settle.start(lingerMs);
     };
 
     sinceStart.start();
+    QTimer closeWhenShown;
     if (closeMs >= 0) {
-        // The tip's own handle: shown now, closed by the host later.
+        // The tip's own handle: shown now, closed by the host once it is on screen.
         oppanel::IOperationTipProxy* proxy = nullptr;
         panels->createTipProxy(&window, &proxy);
         if (!proxy) {
@@ -337,7 +338,20 @@ int runShow(HostContext& context)
         }
         proxy->setTipInfo(info);
         proxy->show();
-        QTimer::singleShot(closeMs, proxy, [proxy] { proxy->close(QStringLiteral("host")); });
+        QPointer<oppanel::IOperationTipProxy> shown = proxy;
+        QObject::connect(&closeWhenShown, &QTimer::timeout, proxy, [&, shown] {
+            if (answers > 0) {
+                closeWhenShown.stop();
+                return;
+            }
+            // A pop-up's tip is on screen once its page is.
+            if (!shown || !(shown->isVisible() || PageActs::pageOnScreen()))
+                return;
+            closeWhenShown.stop();
+            context.err() << "tip on screen: closed by the host in " << closeMs << " ms" << Qt::endl;
+            QTimer::singleShot(closeMs, shown, [shown] { shown->close(QStringLiteral("host")); });
+        });
+        closeWhenShown.start(kShownPollMs);
     } else if (type == oppanel::TipTypeWidget) {
         // A widget tip hands its window to the requester, who places it.
         panels->getOperationWidget(&receiver, info, [&](QWidget* widget) {
@@ -356,11 +370,9 @@ int runShow(HostContext& context)
 
     if (playsPage) {
         pageActs.start();
-        QTimer::singleShot(waitMs, &loop, [&] {
-            if (answers == 0 || !pageActs.done())
-                loop.quit();
-        });
-        loop.exec();
+        // Its answer comes when the tip ends; once the run is quiet after it, a page act still waiting
+        // can never play.
+        waitFor([&] { return answers > 0 && runQuiet(); }, remainingMs());
         printPages();
         takeScreenshot();
         if (!pageActs.done()) {
@@ -373,14 +385,16 @@ int runShow(HostContext& context)
         else if (parser.isSet(kScreenshotOption))
             tipActs.waitForTip(false);
         takeScreenshot();
-        QElapsedTimer sinceActs;
-        sinceActs.start();
-        waitFor([&] { return answers > 0; }, remainingMs());
-        // A wrong second answer has its while after the first answer and after the last act.
+        // The answer; or, with the acts played, a tip that waits for the user or nothing open at all.
+        waitFor([&] { return answers > 0 || runQuiet() || (!acts.isEmpty() && tipActs.idle()); },
+                remainingMs());
         if (answers > 0)
-            runEventsFor(qMax(remainingMs(), int(lingerMs - sinceActs.elapsed())));
+            waitFor(runQuiet, remainingMs());
         printPages();
     }
+    if (answers > 0 && !runQuiet())
+        context.err() << "still " << hostevents::openAnswers() - openBefore << " answers open after --linger"
+                      << Qt::endl;
     if (answers != 1) {
         context.err() << answers << " answers (exactly one expected)" << Qt::endl;
         return 1;

@@ -19,17 +19,9 @@
 
 namespace {
 
+using hostevents::drainPostedEvents;
 using hostevents::mouseClick;
-using hostevents::runEventsFor;
 using hostevents::waitFor;
-
-// After an act, what it started (a pop-up, its animation, a launcher, the next request) gets this long.
-constexpr int kActSettleMs = 300;
-// Icons come from the network; a window is played on without them after this long.
-constexpr int kIconWaitMs = 3000;
-// A hover picture comes from the network; the pop-up is described without it after this long.
-constexpr int kHoverWaitMs = 3000;
-constexpr int kPollMs = 20;
 const char kX11Platform[] = "xcb";
 
 const char kActClose[] = "close";
@@ -138,10 +130,12 @@ QString TipActs::helpText()
         "closes its view), load-error (the page fails to load).");
 }
 
-TipActs::TipActs(QWidget* host, QTextStream& err, std::function<int()> remainingMs)
+TipActs::TipActs(QWidget* host, QTextStream& err, std::function<int()> remainingMs,
+                 std::function<bool()> runQuiet)
     : m_host(host)
     , m_err(err)
     , m_remainingMs(std::move(remainingMs))
+    , m_runQuiet(std::move(runQuiet))
 {}
 
 QList<QWidget*> TipActs::openPopups(const QWidget* host)
@@ -218,18 +212,31 @@ QWidget* TipActs::currentTip() const
     return nullptr;
 }
 
+bool TipActs::idle() const
+{
+    if (m_runQuiet())
+        return true;
+    if (!currentTip())
+        return false; // something is open and no tip is up: one is on its way
+    drainPostedEvents();
+    return hostevents::openAnswers() <= m_openWhenSettled;
+}
+
 QWidget* TipActs::waitForTip(bool fresh)
 {
     QWidget* tip = nullptr;
-    while (true) {
-        tip = currentTip();
-        if (tip && !(fresh && m_played.contains(tip)))
-            break;
-        tip = nullptr;
-        if (m_remainingMs() <= 0)
-            return nullptr;
-        runEventsFor(kPollMs);
-    }
+    // A fresh tip can come only while the user is not the one the run waits for.
+    waitFor(
+        [&] {
+            tip = currentTip();
+            if (tip && !(fresh && m_played.contains(tip)))
+                return true;
+            tip = nullptr;
+            return fresh ? idle() : m_runQuiet();
+        },
+        m_remainingMs());
+    if (!tip)
+        return nullptr;
     if (!m_seen.contains(tip)) {
         m_seen << tip;
         tip->installEventFilter(this);
@@ -239,11 +246,13 @@ QWidget* TipActs::waitForTip(bool fresh)
             if (KAppIconLoader* icons = KCoreApplication::instance()
                                             ? KCoreApplication::instance()->getOnlineIconLoader()
                                             : nullptr)
-                waitFor([&] { return !icons->isLoading(); }, kIconWaitMs);
+                waitFor([&] { return !icons->isLoading(); }, m_remainingMs());
         }
-        runEventsFor(kActSettleMs);
+        // Laid out, shown and painted: what its show posted has been delivered.
+        drainPostedEvents();
         if (!isShown(guard))
             return waitForTip(fresh);
+        m_openWhenSettled = hostevents::openAnswers();
         m_err << "tip on screen: " << kindName(kindOf(tip)) << " " << describe(tip) << Qt::endl;
     }
     return tip;
@@ -276,7 +285,7 @@ bool TipActs::playAll(const QList<Act>& acts)
         m_played << tip;
         if (!play(act, tip))
             continue;
-        runEventsFor(kActSettleMs);
+        drainPostedEvents();
     }
     return true;
 }
@@ -326,7 +335,7 @@ void TipActs::clickCentre(const Act& act, QWidget* tip)
         target = child;
     }
     mouseClick(target, at);
-    runEventsFor(kActSettleMs);
+    drainPostedEvents();
     m_err << "act " << act.text << ": clicked " << target->metaObject()->className() << Qt::endl;
     for (const QWidget* popup : openPopups(m_host))
         m_err << "pop-up shown: " << describe(popup) << Qt::endl;
@@ -367,14 +376,14 @@ bool TipActs::hover(const Act& act, QWidget* toast)
             content = popup ? popup->findChild<QLabel*>() : nullptr;
             return content && content->text() != QLatin1String(kLoadingText);
         },
-        kHoverWaitMs);
+        m_remainingMs());
     if (!popup) {
         m_err << "act " << act.text << ": no pop-up came" << Qt::endl;
         return true;
     }
     // With the pointer still on the element the pop-up stays.
     QPointer<QWidget> shown = popup;
-    runEventsFor(kActSettleMs);
+    drainPostedEvents();
     if (!shown || !shown->isVisible()) {
         m_err << "act " << act.text << ": the pop-up closed again" << Qt::endl;
         return true;
@@ -403,7 +412,7 @@ bool TipActs::playOnWindow(const Act& act, QWidget* window)
         }
         QAbstractButton* button = buttons.at(act.index);
         mouseClick(button, button->rect().center());
-        runEventsFor(kActSettleMs);
+        drainPostedEvents();
         m_err << "act " << act.text << ": clicked " << button->metaObject()->className() << Qt::endl;
         for (const QWidget* popup : openPopups(m_host))
             m_err << "pop-up shown: " << describe(popup) << Qt::endl;
@@ -416,12 +425,12 @@ bool TipActs::playOnWindow(const Act& act, QWidget* window)
             const QString name = describe(popup);
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(popup, &escape);
-            runEventsFor(kActSettleMs);
+            drainPostedEvents();
             m_err << "act close: " << name << (popup && popup->isVisible() ? " still open" : " closed")
                   << Qt::endl;
         } else {
             window->close();
-            runEventsFor(kActSettleMs);
+            drainPostedEvents();
             m_err << "act close: the window closed" << Qt::endl;
         }
         return true;

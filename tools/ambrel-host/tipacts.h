@@ -39,8 +39,10 @@ public:
     // What each act does on each kind of tip.
     static QString helpText();
 
-    // `remainingMs` says how much longer the user waits for a tip to come up.
-    TipActs(QWidget* host, QTextStream& err, std::function<int()> remainingMs);
+    // `remainingMs` says how much longer the user waits for a tip to come up at the most; `runQuiet`
+    // whether nothing the run asked for can answer (or bring a tip) any more.
+    TipActs(QWidget* host, QTextStream& err, std::function<int()> remainingMs,
+            std::function<bool()> runQuiet);
 
     // A widget tip's window, once the host placed it.
     void setDelivered(QWidget* window) { m_delivered = window; }
@@ -49,8 +51,12 @@ public:
 
     // Plays `acts` in order; false when one found no tip to play on (the rest are dropped).
     bool playAll(const QList<Act>& acts);
-    // Waits for a tip on screen (with `fresh`, one no act has played on yet) and lets it settle.
+    // Waits for a tip on screen (with `fresh`, one no act has played on yet) and lets it settle; null
+    // when none can come any more.
     QWidget* waitForTip(bool fresh);
+    // Whether only the user can move the run on: nothing is open, or the tip on screen waits for the
+    // user (no answer was opened since it settled, and what was posted has been delivered).
+    bool idle() const;
 
     // Top-level windows over the host window (pop-ups, dialogs, windows of the host's own), visible now.
     static QList<QWidget*> openPopups(const QWidget* host);
@@ -73,6 +79,8 @@ private:
     QWidget* m_host;
     QTextStream& m_err;
     std::function<int()> m_remainingMs;
+    std::function<bool()> m_runQuiet;
+    int m_openWhenSettled = 0; // the module's open answers once the last tip came on screen
     std::function<void()> m_shot;
     QPointer<QWidget> m_delivered;
     QList<QPointer<QWidget>> m_seen;   // tips that came on screen

@@ -5,6 +5,7 @@
 
 #include "hostcommand.h"
 #include "hostcontext.h"
+#include "hostevents.h"
 #include "norvaneserverchoice.h"
 
 #include "ambrel/ikhandlergetter.h"
@@ -46,7 +47,6 @@ const char kAvatarSpyName[] = "KTitlebarUserWidget_lblUserAvatar";
 const char kUpgradeSpyName[] = "KTitlebarUserWidget_btnVipBuy";
 const char kPanelClass[] = "KUserInfoPanel";
 constexpr int kStepTimeoutMs = 5000;
-constexpr int kSettleMs = 300;
 
 const QCommandLineOption
     kFunctionOption(QStringLiteral("function"),
@@ -107,9 +107,11 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs)
     return done();
 }
 
-void settle()
+// What a step started (the strip's configuration, its pictures, a repaint) has ended: nothing the run
+// asked for is open any more beyond `openBefore`, and what was posted has been delivered.
+void settle(int openBefore)
 {
-    waitFor([] { return false; }, kSettleMs);
+    hostevents::waitForQuiet(openBefore, kStepTimeoutMs);
 }
 
 class TitlebarPlay
@@ -271,6 +273,7 @@ int runTitlebar(HostContext& context)
         context.err() << "the module gave no Norvane handler" << Qt::endl;
         return 2;
     }
+    const int openBefore = hostevents::openAnswers();
 
     const bool dark = parser.isSet(kDarkOption);
     if (dark) {
@@ -330,7 +333,7 @@ int runTitlebar(HostContext& context)
         context.err() << "the title-bar user widget lacks its avatar, badge or upgrade button" << Qt::endl;
         return 2;
     }
-    settle();
+    settle(openBefore);
     play.step(QStringLiteral("signed-out"), recorder.opened);
 
     const int loginsBefore = account->loginRequests().size();
@@ -341,7 +344,7 @@ int runTitlebar(HostContext& context)
     play.step(QStringLiteral("login"), recorder.opened);
 
     waitFor([&] { return play.signedIn(); }, kStepTimeoutMs);
-    settle();
+    settle(openBefore);
     play.step(QStringLiteral("signed-in"), recorder.opened);
 
     recorder.opened = QJsonArray();
@@ -356,13 +359,13 @@ int runTitlebar(HostContext& context)
     if (!waitFor([&] { return play.panel() && play.panel()->isVisible(); }, kStepTimeoutMs / 2))
         QMetaObject::invokeMethod(strip, "onUserAvatarHovered");
     waitFor([&] { return play.panel() && play.panel()->isVisible(); }, kStepTimeoutMs / 2);
-    settle();
+    settle(openBefore);
     play.step(QStringLiteral("hover"), recorder.opened);
 
     account->signIn(QStringLiteral("demo-user-2"), QStringLiteral("Second User"), false,
                     drawAvatar(QStringLiteral("avatar-2"), QColor(0x2E, 0xA0, 0x6B)));
     waitFor([&] { return play.signedIn(); }, kStepTimeoutMs);
-    settle();
+    settle(openBefore);
     play.step(QStringLiteral("switched"), recorder.opened);
 
     const int logoutsBefore = account->logoutRequests().size();
@@ -374,7 +377,7 @@ int runTitlebar(HostContext& context)
         logout->click();
     if (account->logoutRequests().size() > logoutsBefore)
         account->signOut();
-    settle();
+    settle(openBefore);
     play.step(QStringLiteral("signed-out-again"), recorder.opened);
 
     for (const char* scheme : {"http", "https"})

@@ -1,8 +1,8 @@
 // ambrel-host workflow FUNCID: a host function's workflow through the promotion handler's runWorkflow, from a
 // host window. Each login the workflow asks for is printed as "login" and the keys of its parameters; each
-// answer as one JSON line. Exit 0 only when exactly one answer came (the host waits --wait ms after the
-// first for a wrong second one). Without --user nobody is signed in; --login plays the login window.
-// Without --server the local configuration server runs in process on the bundled fixtures.
+// answer as one JSON line. Exit 0 only when exactly one answer came (after the first the host waits
+// until nothing the run asked for can answer any more). Without --user nobody is signed in; --login plays the
+// login window. Without --server the local configuration server runs in process on the bundled fixtures.
 
 #include "hostcommand.h"
 #include "hostcontext.h"
@@ -29,7 +29,8 @@
 namespace {
 
 constexpr int kDefaultTimeoutMs = 5000;
-constexpr int kDefaultWaitMs = 500;
+// After the first answer the run goes quiet (nothing it asked for can answer any more) long before this.
+constexpr int kDefaultWaitMs = 5000;
 constexpr int kDefaultPrivilegeReadyMs = 0;
 const char kNeverReady[] = "never";
 // Who the login window signs in.
@@ -58,7 +59,8 @@ const QCommandLineOption kActOption(QStringLiteral("act"),
                                     QStringLiteral("PLAY"));
 const QCommandLineOption
     kWaitOption(QStringLiteral("wait"),
-                QStringLiteral("workflow: how long to wait after the first answer in ms (default 500)."),
+                QStringLiteral("workflow: after the first answer, how long to wait at the most until nothing "
+                               "the run asked for can answer any more, in ms (default 5000)."),
                 QStringLiteral("MS"));
 const QCommandLineOption kCodeOption(QStringLiteral("code"),
                                      QStringLiteral("workflow: channel code of the operation step."),
