@@ -92,7 +92,8 @@ TEST_F(DevServerHostileClient, IdleConnectionsDoNotLockOutARealClient)
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < KNorvaneDevServer::MaxConnections; ++i)
         idle.push_back(connectRaw());
-    testsupport::processEventsFor(50);
+    // The server takes what is in its queue: the idle connections come before the real client.
+    testsupport::drainPostedEvents();
 
     const HttpResult r = postCodes(QStringLiteral("CHA001"));
     EXPECT_EQ(r.error, QNetworkReply::NoError);
@@ -114,7 +115,9 @@ TEST_F(DevServerHostileClient, ConnectionWithoutARequestLineIsClosedInTime)
 
     EXPECT_TRUE(readToEnd(*silent).startsWith("HTTP/1.1 408 "));
     EXPECT_TRUE(readToEnd(*partial).startsWith("HTTP/1.1 408 "));
-    testsupport::processEventsFor(200);
+    // Made now, it is refused a whole line timeout later: by then the slow one's would have run out.
+    std::unique_ptr<QTcpSocket> later = connectRaw();
+    EXPECT_TRUE(readToEnd(*later).startsWith("HTTP/1.1 408 "));
     ASSERT_EQ(slowHeaders->state(), QAbstractSocket::ConnectedState);
     const QByteArray body = R"({"channel_code":"CHA001"})";
     slowHeaders->write("Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);

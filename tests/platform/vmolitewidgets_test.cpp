@@ -344,7 +344,7 @@ TEST_F(LiteWidgets, WebViewRecordsLoadsAndAnswersOnALaterTurn)
     view.loadUrl(params.url);
     view.loadUrl(params.url); // replaces the first: one answer
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 3; }));
-    processEventsFor(20);
+    drainPostedEvents();
     EXPECT_EQ(finished.count(), 3);
     EXPECT_EQ(errors.count(), 2);
 }

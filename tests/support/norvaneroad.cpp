@@ -4,6 +4,7 @@
 
 #include "testing/deviceinfotesting.h"
 #include "testing/hosttesting.h"
+#include "tuning/openanswers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@ namespace testsupport {
 namespace {
 
 const char kNorvaneDomain[] = "norvane";
-constexpr int kSettleTimeoutMs = 3000;
-constexpr int kSettleTailMs = 200;
+// Bounds a failure only: a loaded machine may take its time.
+constexpr int kSettleTimeoutMs = 30000;
 
 } // namespace
 
@@ -35,18 +36,19 @@ void NorvaneRoad::start()
     platform::testing::setDomainUrl(QLatin1String(kNorvaneDomain), m_server.url().toString());
     platform::testing::setDeviceInfo(
         {QStringLiteral("9.1.0.42"), QStringLiteral("mc01"), QStringLiteral("hd01")});
+    m_openAnswers = platform::tuning::openAnswers();
 }
 
 void NorvaneRoad::settle()
 {
-    waitUntil(
-        [&] {
-            const QList<KNorvaneDevRequest> requests = m_server.requests();
-            return std::all_of(requests.begin(), requests.end(),
-                               [](const KNorvaneDevRequest& r) { return r.status != 0; });
-        },
-        kSettleTimeoutMs);
-    processEventsFor(kSettleTailMs);
+    const auto ended = [&] {
+        const QList<KNorvaneDevRequest> requests = m_server.requests();
+        return platform::tuning::openAnswers() <= m_openAnswers &&
+               std::all_of(requests.begin(), requests.end(),
+                           [](const KNorvaneDevRequest& r) { return r.status != 0; });
+    };
+    waitUntil(ended, kSettleTimeoutMs);
+    drainPostedEvents();
 }
 
 void NorvaneRoad::stop()

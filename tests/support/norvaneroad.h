@@ -19,8 +19,8 @@ class NorvaneRoad
 public:
     // From a fixture's SetUp: fails the test when the pack, the folder or the port is missing.
     void start();
-    // Lets every request the server took end (the network thread's start-up must not
-    // meet the end of the process).
+    // Lets every request the server took end, and every answer the module opened since
+    // start() with it (the network thread's start-up must not meet the end of the process).
     void settle();
     // Closes the server and forgets the domain and the device.
     void stop();
@@ -41,6 +41,7 @@ private:
     QTemporaryDir m_dir;
     QString m_fixtures;
     KNorvaneDevServer m_server;
+    int m_openAnswers = 0; // the module's open answers at start()
 };
 
 } // namespace testsupport
