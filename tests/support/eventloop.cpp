@@ -31,13 +31,6 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
     return done();
 }
 
-void processEventsFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void drainPostedEvents()
 {
     // Each round delivers what the previous one posted; a chain of queued calls

@@ -10,9 +10,6 @@ void runQuitCycle();
 // Runs the event loop until `done` answers true or `timeoutMs` passed.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
-// Runs the event loop for `ms` milliseconds.
-void processEventsFor(int ms);
-
 // Delivers every event posted so far (queued calls, deferred deletes) and the
 // ones they post in turn, without waiting for timers or sockets: after it,
 // whatever was queued has happened.
