@@ -274,14 +274,15 @@ void KUserInfoPanel::updateWithConfig(const QVariantMap& config)
     if (config.isEmpty()) {
         extendArea->hide();
         exceptionArea->show();
+        // The item of the widget replaced is ours to delete.
         if (layout())
-            layout()->replaceWidget(extendArea, exceptionArea);
+            delete layout()->replaceWidget(extendArea, exceptionArea);
         adjustPanelSize();
         return;
     }
     exceptionArea->hide();
     if (layout())
-        layout()->replaceWidget(exceptionArea, extendArea);
+        delete layout()->replaceWidget(exceptionArea, extendArea);
     extendArea->show();
     expireContent->show();
     extendTextLabel->setText(textOf(config, "text"));

@@ -8,6 +8,8 @@
 
 #include "qlx/trnc.h"
 
+#include <memory>
+
 namespace {
 
 const char kEditionGroup[] = "CommercialCategory";
@@ -19,9 +21,8 @@ const char kCreateWidgetId[] = "class IAsyncExecutor.class KAppOpCreateWidgetExe
 
 template <typename Executor> void registerExecutor(const char* id)
 {
-    // Kept for the process: the registry refers to the items until exit.
-    KUniversalFactory<IAsyncExecutor>::registerFactoryItem(
-        new KUniversalFactoryItemImpl<IAsyncExecutor, Executor>(QString::fromLatin1(id)));
+    KUniversalFactory<IAsyncExecutor>::adoptFactoryItem(
+        std::make_unique<KUniversalFactoryItemImpl<IAsyncExecutor, Executor>>(QString::fromLatin1(id)));
 }
 
 // Each edition's table names its show-panel executor and the shared

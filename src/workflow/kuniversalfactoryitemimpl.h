@@ -4,9 +4,8 @@
 #include "workflow/kuniversalfactoryitem.h"
 
 // The item that makes a `Product` (derived from T, constructed with its Qt
-// parent). Registration code allocates items on the heap and keeps them for
-// the process: an item destroyed after the registry at exit would touch a
-// registry that is gone.
+// parent). Registration code hands items for the process to the registry
+// (adoptFactoryItem), which frees them at the module's end.
 template <typename T, typename Product> class KUniversalFactoryItemImpl : public KUniversalFactoryItem<T>
 {
 public:

@@ -10,15 +10,16 @@
 #include "workflow/nodetaskresult.h"
 #include "workflow/workflownodetype.h"
 
+#include <memory>
+
 namespace wf {
 
 namespace {
 
 template <typename Task> void registerTask(int type)
 {
-    // Kept for the process: the registry refers to the items until exit.
-    KUniversalFactory<IWorkflowNodeTask>::registerFactoryItem(
-        new KUniversalFactoryItemImpl<IWorkflowNodeTask, Task>(nodeTypeName(type)));
+    KUniversalFactory<IWorkflowNodeTask>::adoptFactoryItem(
+        std::make_unique<KUniversalFactoryItemImpl<IWorkflowNodeTask, Task>>(nodeTypeName(type)));
 }
 
 } // namespace
@@ -29,8 +30,9 @@ void registerWorkflow()
         qRegisterMetaType<qlx::priv::WorkflowParam>();
         qRegisterMetaType<qlx::priv::WorkflowResult>();
         qRegisterMetaType<wf::NodeTaskResult>();
-        KUniversalFactory<IAsyncExecutor>::registerFactoryItem(
-            new KUniversalFactoryItemImpl<IAsyncExecutor, KWorkflowExecutor>(KWorkflowExecutor::factoryId()));
+        KUniversalFactory<IAsyncExecutor>::adoptFactoryItem(
+            std::make_unique<KUniversalFactoryItemImpl<IAsyncExecutor, KWorkflowExecutor>>(
+                KWorkflowExecutor::factoryId()));
         registerTask<LoginVerifier>(NodeTypeLoginVerify);
         registerTask<CommonOperationTask>(NodeTypeOperation);
         return true;

@@ -68,6 +68,7 @@ TEST_F(Invocation, ExecutorIsPreparedWithTheRequestAndProviderBeforeItRuns)
     EXPECT_EQ(executor->initParam.value<ophelper::OpParam>().key, QStringLiteral("K1"));
     EXPECT_EQ(controller->requestsSeen.value(0).key, QStringLiteral("K1"))
         << "the executor is made while the call's request is the current one";
+    controller->finishPending();
 }
 
 TEST_F(Invocation, ProviderDestroyedAfterwardsIsPassedAsNull)
@@ -82,6 +83,7 @@ TEST_F(Invocation, ProviderDestroyedAfterwardsIsPassedAsNull)
     ASSERT_NE(controller->executors.value(0), nullptr);
     EXPECT_TRUE(controller->executors[0]->initCalled);
     EXPECT_TRUE(controller->executors[0]->initProviderWasNull);
+    controller->finishPending();
 }
 
 struct ScenarioCase
@@ -129,6 +131,7 @@ TEST_F(Invocation, SecondRequestOfAPendingScenarioIsRefusedSilently)
                   c.duplicate);
         drainPostedEvents();
         EXPECT_TRUE(second.results.isEmpty());
+        local->finishPending();
     }
 }
 
@@ -176,6 +179,7 @@ TEST_F(Invocation, ShowDialogAndCreateWidgetOfOneScenarioAreBothServed)
     EXPECT_TRUE(controller->invoke(request(QStringLiteral("K"), 0), dialog.callback()));
     EXPECT_TRUE(controller->invoke(request(QStringLiteral("K"), 1), widget.callback()));
     EXPECT_EQ(controller->executors.size(), 2);
+    controller->finishPending();
 }
 
 TEST_F(Invocation, ExecutorThatCannotStartDeliversItsErrorResultLater)

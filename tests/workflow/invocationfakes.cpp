@@ -1,5 +1,7 @@
 #include "invocationfakes.h"
 
+#include "support/eventloop.h"
+
 #include <QMetaObject>
 
 namespace invocationtest {
@@ -60,6 +62,15 @@ IAsyncExecutor* FakeController::createExecutor(QObject* parent)
     auto* executor = new FakeExecutor(script.play, script.result, parent);
     executors.append(executor);
     return executor;
+}
+
+void FakeController::finishPending()
+{
+    for (const QPointer<FakeExecutor>& executor : executors) {
+        if (executor && !executor->isFinished())
+            executor->finishNow();
+    }
+    testsupport::drainPostedEvents();
 }
 
 ophelper::OpParam request(const QString& key, int opKind)

@@ -67,6 +67,9 @@ public:
 
     IAsyncExecutor* createExecutor(QObject* parent) override;
 
+    // Ends every call still waiting on its executor, as the panels would at last: the sessions go.
+    void finishPending();
+
     QList<Script> scripts; // used in order; the last one repeats
     QList<QPointer<FakeExecutor>> executors;
     QList<ophelper::OpParam> requestsSeen; // the current request at each creation

@@ -77,6 +77,7 @@ TEST_F(PromotionHandler, HandlerSetsTheOperationKindWhateverTheHostPutThere)
     ASSERT_EQ(fake->requestsSeen.size(), 2);
     EXPECT_EQ(fake->requestsSeen[0].opKind, ophelper::OpKindShowDialog);
     EXPECT_EQ(fake->requestsSeen[1].opKind, ophelper::OpKindCreateWidget);
+    fake->finishPending();
 }
 
 TEST_F(PromotionHandler, ControllerGetsTheModulesWorkflowConfigurationAndAnswersLater)

@@ -126,6 +126,32 @@ TEST_F(UniversalFactory, DestroyedItemLeavesTheRegistryButNeverAnotherItemsEntry
     EXPECT_EQ(made->kind(), QStringLiteral("second"));
 }
 
+// Counts its own end, so that a test sees who frees an adopted item.
+class CountedItem : public SecondItem
+{
+public:
+    CountedItem(const QString& id, int* ended)
+        : SecondItem(id)
+        , m_ended(ended)
+    {}
+    ~CountedItem() override { ++*m_ended; }
+
+private:
+    int* m_ended;
+};
+
+TEST_F(UniversalFactory, AdoptedItemIsKeptAndARefusedOneGoesAtOnce)
+{
+    int ended = 0;
+    TestFactory::adoptFactoryItem(std::make_unique<CountedItem>(QStringLiteral("adopted"), &ended));
+    TestFactory::adoptFactoryItem(std::make_unique<CountedItem>(QStringLiteral("adopted"), &ended));
+    EXPECT_EQ(ended, 1) << "the repeated id's item is not kept";
+    std::unique_ptr<TestProduct> made(TestFactory::createInstance(QStringLiteral("adopted"), nullptr));
+    ASSERT_TRUE(made) << "the first one still makes its product";
+    EXPECT_EQ(made->kind(), QStringLiteral("second"));
+    TestFactory::adoptFactoryItem(nullptr);
+}
+
 TEST_F(UniversalFactory, ModuleFactoriesNameTheirInterfaceInTheirWarnings)
 {
     EXPECT_EQ(KUniversalFactory<IAsyncExecutor>::createInstance(

@@ -17,6 +17,7 @@
 #include "support/eventloop.h"
 #include "support/logcapture.h"
 
+#include "rimdol/accountcallbacktask.h"
 #include "rimdol/kaccountsdkproxy.h"
 #include "testing/accounttesting.h"
 #include "testing/hosttesting.h"
@@ -371,6 +372,10 @@ TEST_F(WorkflowRoad, SecondRunOfAPendingScenarioIsRefused)
         }
         EXPECT_TRUE(firstHost.results.isEmpty()) << "the login window has not answered";
     }
+    // The login window closes at last: every run of the test ends.
+    for (const QVariantMap& login : platform::testing::accountSdk()->loginRequests())
+        login.value("callbackTask").value<rimdol::AccountCallbackTask>()(QVariantMap{{"result", "cancel"}});
+    drainPostedEvents();
 }
 
 TEST_F(WorkflowRoad, CancelledLoginSkipsTheOperation)
