@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,16 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            // With repetitions, the median of them stands for the run: one slow start of a process on
+            // a loaded machine moves a mean, not a median.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
+                m_realTime[run.run_name.function_name] =
+                    run.iterations > 0 ? run.real_accumulated_time / double(run.iterations) : 0;
+                m_medians.insert(run.run_name.function_name);
+                continue;
+            }
+            if (run.run_type != Run::RT_Iteration || run.error_occurred ||
+                m_medians.count(run.run_name.function_name) > 0)
                 continue;
             // Seconds per iteration, whatever unit the run prints in.
             m_realTime[run.run_name.function_name] =
@@ -48,6 +58,41 @@ public:
         const double ratio = m->second / b->second;
         std::printf("ratio: %s %.2f (goal <= %.2f) %s\n", what, ratio, goal,
                     ratio <= goal ? "within" : "over");
+    }
+
+    // "ratio: <what> X (goal LOW..HIGH) within|over": a ratio that must stay near 1.
+    void printRatioBetween(const char* what, const std::string& measured, const std::string& baseline,
+                           double low, double high) const
+    {
+        const auto m = m_realTime.find(measured);
+        const auto b = m_realTime.find(baseline);
+        if (m == m_realTime.end() || b == m_realTime.end() || b->second <= 0) {
+            std::printf("ratio: %s n/a (%s or %s did not run)\n", what, measured.c_str(), baseline.c_str());
+            return;
+        }
+        const double ratio = m->second / b->second;
+        std::printf("ratio: %s %.2f (goal %.2f..%.2f) %s\n", what, ratio, low, high,
+                    ratio >= low && ratio <= high ? "within" : "over");
+    }
+
+    // "ratio: <what> X (goal <= G) within|over" of (measured - its part) / (baseline - its part): two
+    // programs compared without what each pays to start.
+    void printRatioOfDifferences(const char* what, const std::string& measured,
+                                 const std::string& measuredPart, const std::string& baseline,
+                                 const std::string& baselinePart, double goal) const
+    {
+        const double m = realTime(measured);
+        const double mp = realTime(measuredPart);
+        const double b = realTime(baseline);
+        const double bp = realTime(baselinePart);
+        if (m < 0 || mp < 0 || b < 0 || bp < 0 || b - bp <= 0) {
+            std::printf("ratio: %s n/a (a run did not finish, or the baseline's part is not below it)\n",
+                        what);
+            return;
+        }
+        const double ratio = (m - mp) / (b - bp);
+        std::printf("ratio: %s %.2f (goal <= %.2f) %s [%.2f - %.2f ms vs %.2f - %.2f ms]\n", what, ratio,
+                    goal, ratio <= goal ? "within" : "over", m * 1e3, mp * 1e3, b * 1e3, bp * 1e3);
     }
 
     // Real seconds per iteration of a finished run; negative when it did not run.
@@ -87,5 +132,6 @@ public:
 
 private:
     std::map<std::string, double> m_realTime;
+    std::set<std::string> m_medians;
     std::map<std::string, double> m_counters;
 };

@@ -1,9 +1,11 @@
 // module-load-probe MODULE load|init: in a fresh process with the host's
 // application object, the time to load the module and resolve its exports,
-// and with "init" also to call InitModule. Prints "ms: X".
+// and with "init" also to call InitModule. Prints "ms: X". The run-time
+// logging library is found as the sample host finds it.
 
 #include "ambrel/ambrelexports.h"
 #include "host/kcoreapplication.h"
+#include "testing/wintesting.h"
 #include "zorplin/pluginresource.h"
 
 #include <QElapsedTimer>
@@ -23,6 +25,7 @@ int main(int argc, char** argv)
     }
     const QString module = QString::fromLocal8Bit(argv[1]);
     zorplin::setPluginResourcePath(QStringLiteral("ambrelpack"), QStringLiteral(AMBREL_BENCH_RESPACK_DIR));
+    platform::testing::setExecutablePath(QStringLiteral(AMBREL_BENCH_BIN_DIR "/ambrel-host"));
 
     QElapsedTimer clock;
     clock.start();

@@ -1,17 +1,23 @@
 // Merging: 100 identical requests at once to the local server make one POST;
-// the time to the last answer against the time of one request alone. Both
-// sides use the default cache setting on a fresh home and client per round
-// (made untimed), so every round goes to the server once.
+// the time to the last answer against the time of one request alone, on an
+// empty home and on one whose settings hold 1,000 other answers. Both sides
+// use the default cache setting on a fresh home and client per round (made
+// untimed), so every round goes to the server once.
 
+#include "benchlogging.h"
 #include "benchratioreporter.h"
 #include "benchsupport.h"
 
 #include "knorvanedevserver.h"
 
 #include "opsconfig/knorvaneconfig.h"
+#include "opsconfig/knorvanerecordcodec.h"
+#include "opsconfig/norvanecachekey.h"
 
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"
+#include "qlx/kpluginssettings.h"
+#include "qlx/qlxclock.h"
 #include "vmolite/kdcinfoc.h"
 #include "vmolite/kxloggerlite.h"
 
@@ -31,6 +37,8 @@ constexpr int kMerged = 100;
 constexpr int kAnswersDeadlineMs = 10000;
 constexpr double kMergeGoal = 1.2;
 constexpr int kPostsGoal = 1;
+// Other answers stored in the settings of the fuller home.
+constexpr int kStoredRecords = 1000;
 
 QJsonObject fixture()
 {
@@ -45,6 +53,40 @@ QJsonObject fixture()
                         QJsonObject{{QStringLiteral("material"),
                                      QJsonArray{QJsonObject{{QStringLiteral("id"), 2},
                                                             {QStringLiteral("element"), element}}}}}}};
+}
+
+// A settings file holding `count` answers of other codes, valid for a day.
+QByteArray storedSettings(int count)
+{
+    if (count == 0)
+        return QByteArray();
+    QTemporaryDir folder;
+    const QByteArray old = qgetenv("AMBREL_HOME");
+    qputenv("AMBREL_HOME", QFile::encodeName(folder.path()));
+    {
+        const KNorvaneRecordCodec codec(defaultNorvaneCacheKey());
+        qlx::KPluginsSettings settings;
+        for (int i = 0; i < count; ++i) {
+            const QString code = QStringLiteral("AMBS%1").arg(i, 5, 10, QLatin1Char('0'));
+            NorvaneCacheRecord record;
+            record.data = QJsonObject{
+                {QStringLiteral("values"),
+                 QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("toast")},
+                                        {QStringLiteral("channel_code"), code},
+                                        {QStringLiteral("rec_id"), QStringLiteral("rec-%1").arg(i)}}}}};
+            record.expiry = qlx::currentDateTime().addDays(1).toUTC();
+            record.dc = QJsonObject{
+                {QStringLiteral("values"), QJsonArray{QJsonObject{{QStringLiteral("channel_code"), code},
+                                                                  {QStringLiteral("mk_key"), code}}}}};
+            settings.beginGroup(KNorvaneConfig::settingsGroup(code));
+            codec.writeRecord(record, settings);
+            settings.endGroup();
+        }
+    }
+    QFile file(qlx::KPluginsSettings::filePath());
+    const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    qputenv("AMBREL_HOME", old);
+    return content;
 }
 
 // The local server on a free port with one fixture, and the client pointed at it.
@@ -69,8 +111,8 @@ public:
         return true;
     }
 
-    // A fresh home and client: nothing cached in the settings or in memory.
-    bool freshRound()
+    // A fresh home and client: nothing cached in memory, and in the settings only `stored`.
+    bool freshRound(const QByteArray& stored)
     {
         client.reset();
         // What the last round's home still holds goes out before it is removed.
@@ -80,6 +122,12 @@ public:
         if (!m_home->isValid())
             return false;
         qputenv("AMBREL_HOME", QFile::encodeName(m_home->path()));
+        if (!stored.isEmpty()) {
+            QDir().mkpath(QFileInfo(qlx::KPluginsSettings::filePath()).absolutePath());
+            QFile file(qlx::KPluginsSettings::filePath());
+            if (!file.open(QIODevice::WriteOnly) || file.write(stored) != stored.size())
+                return false;
+        }
         client = std::make_unique<KNorvaneConfig>();
         server.clearRequests();
         return true;
@@ -118,6 +166,7 @@ private:
 
 void BM_Merged100(benchmark::State& state)
 {
+    const QByteArray stored = storedSettings(int(state.range(0)));
     Setup setup;
     if (!setup.start()) {
         state.SkipWithError("local server did not start");
@@ -126,7 +175,7 @@ void BM_Merged100(benchmark::State& state)
     int mostPosts = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const bool fresh = setup.freshRound();
+        const bool fresh = setup.freshRound(stored);
         state.ResumeTiming();
         if (!fresh) {
             state.SkipWithError("no fresh home");
@@ -144,10 +193,10 @@ void BM_Merged100(benchmark::State& state)
     if (!state.error_occurred() && mostPosts != kPostsGoal)
         state.SkipWithError("identical requests were not merged into one POST");
 }
-BENCHMARK(BM_Merged100)->Unit(benchmark::kMicrosecond);
 
 void BM_OneRequest(benchmark::State& state)
 {
+    const QByteArray stored = storedSettings(int(state.range(0)));
     Setup setup;
     if (!setup.start()) {
         state.SkipWithError("local server did not start");
@@ -155,7 +204,7 @@ void BM_OneRequest(benchmark::State& state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        const bool fresh = setup.freshRound();
+        const bool fresh = setup.freshRound(stored);
         state.ResumeTiming();
         if (!fresh) {
             state.SkipWithError("no fresh home");
@@ -169,7 +218,6 @@ void BM_OneRequest(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_OneRequest)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -183,13 +231,30 @@ int main(int argc, char** argv)
     // One line per request of the server would drown the report.
     QLoggingCategory::setFilterRules(QStringLiteral("norvane.devserver=false"));
 
+    if (!bench::loadLoggingAsTheHost())
+        return 1;
+
     benchmark::Initialize(&argc, argv);
+    for (int stored : {0, kStoredRecords}) {
+        const std::string suffix = "_" + std::to_string(stored);
+        benchmark::RegisterBenchmark(("BM_Merged100" + suffix).c_str(), BM_Merged100)
+            ->Arg(stored)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_OneRequest" + suffix).c_str(), BM_OneRequest)
+            ->Arg(stored)
+            ->Unit(benchmark::kMicrosecond);
+    }
     BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printCounter("POSTs for 100 identical requests (most in any round)", "BM_Merged100", "posts",
-                          kPostsGoal);
-    reporter.printRatio("100 merged requests, time to the last answer vs one request", "BM_Merged100",
-                        "BM_OneRequest", kMergeGoal);
+    for (int stored : {0, kStoredRecords}) {
+        const std::string suffix = "_" + std::to_string(stored);
+        const std::string home =
+            stored == 0 ? "empty home" : std::to_string(stored) + " other answers stored";
+        reporter.printCounter(("POSTs for 100 identical requests (most in any round), " + home).c_str(),
+                              "BM_Merged100" + suffix, "posts", kPostsGoal);
+        reporter.printRatio(("100 merged requests, time to the last answer vs one request, " + home).c_str(),
+                            "BM_Merged100" + suffix, "BM_OneRequest" + suffix, kMergeGoal);
+    }
     benchmark::Shutdown();
     return 0;
 }

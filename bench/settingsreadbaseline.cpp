@@ -16,6 +16,8 @@
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && qstrcmp(argv[1], "--start-only") == 0)
+        return 0;
     if (argc != 4) {
         std::fprintf(stderr, "usage: settings-read-baseline INI GROUP KEYHEX\n");
         return 2;
