@@ -5,7 +5,9 @@
 #include "opsconfig/knorvanehttpclient.h"
 #include "opsconfig/knorvaneinfocollector.h"
 #include "opsconfig/knorvanerecordcodec.h"
+#include "opsconfig/knorvanereplyhanlder.h"
 #include "opsconfig/knorvanereportmap.h"
+#include "opsconfig/knorvanesettingsstore.h"
 
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"
@@ -46,6 +48,7 @@ constexpr double kAlways = 1;
 
 // Keys of a stored record the client itself changes or looks for, in its code's group.
 const char kDataKey[] = "data";
+const char kExpiredKey[] = "expired";
 const char kDirtyKey[] = "dirty";
 const char kTantVersionKey[] = "tantVersion";
 const char kSensitiveKey[] = "sensitive";
@@ -56,6 +59,8 @@ const char kValuesKey[] = "values";
 const char kProcessMutex[] = "ProcessMutex_{52759E3E-9C4F-47EA-BC27-6A128E0C5116}";
 const char kAccountReceiverName[] = "norvane";
 const char kPrivilegeWord[] = "sku";
+// The look-up's lines keep the name of the look-up callers know.
+const char kTryCacheFunction[] = "KNorvaneConfig::_tryCache";
 
 // The installation's identifiers, read once per process.
 struct DeviceValues
@@ -108,16 +113,33 @@ public:
     QHash<QString, NorvaneCacheRecord> answers;
     KNorvaneReportMap reports;
 
-    KNorvaneRecordCodec codec;
+    // The settings and the codec are made on first use: opening the settings
+    // parses the whole file, which the module's start should not wait for.
+    KNorvaneSettingsStore store;
+    std::optional<KNorvaneRecordCodec> codecMade;
 
+    const KNorvaneRecordCodec& codec();
     // Sets "dirty" in every stored group, or only in those whose "sensitive"
     // holds `word` when it is given.
-    static void markStoredGroups(const QString& word = QString());
+    void markStoredGroups(const QString& word = QString());
+    // Removes the stored records of other codes than `kept` that can no longer answer: expired, or
+    // with an expiry that cannot be read. The file then holds what the longest allowed age brings.
+    void dropExpiredRecords(qlx::KPluginsSettings& settings, const QString& kept);
 };
+
+const KNorvaneRecordCodec& KNorvaneConfig::Private::codec()
+{
+    if (!codecMade) {
+        // Opened first, so that the key's own settings object finds the file parsed.
+        store.settings();
+        codecMade.emplace();
+    }
+    return *codecMade;
+}
 
 void KNorvaneConfig::Private::markStoredGroups(const QString& word)
 {
-    qlx::KPluginsSettings settings(qlx::KPluginsSettings::UserScope);
+    qlx::KPluginsSettings& settings = store.settings();
     settings.beginGroup(QLatin1String(kSettingsGroup));
     for (const QString& group : settings.childGroups()) {
         settings.beginGroup(group);
@@ -126,7 +148,34 @@ void KNorvaneConfig::Private::markStoredGroups(const QString& word)
         settings.endGroup();
     }
     settings.endGroup();
-    settings.sync(); // before the marking mutex is let go
+    store.sync(); // before the marking mutex is let go
+}
+
+void KNorvaneConfig::Private::dropExpiredRecords(qlx::KPluginsSettings& settings, const QString& kept)
+{
+    const qint64 now = qlx::currentSecsSinceEpoch();
+    const qint64 latest = now + KNorvaneReplyHanlder::LongestMaxAgeSeconds;
+    settings.beginGroup(QLatin1String(kSettingsGroup));
+    int dropped = 0;
+    for (const QString& group : settings.childGroups()) {
+        if (group == kept)
+            continue;
+        settings.beginGroup(group);
+        // A group without an answer (only a reply's "response", say) is no record.
+        const bool record = settings.contains(QLatin1String(kDataKey));
+        const QDateTime expiry = record ? KNorvaneRecordCodec::expiryFromText(
+                                              settings.value(QLatin1String(kExpiredKey)).toByteArray())
+                                        : QDateTime();
+        settings.endGroup();
+        if (record &&
+            (!expiry.isValid() || expiry.toSecsSinceEpoch() < now || expiry.toSecsSinceEpoch() > latest)) {
+            settings.remove(group);
+            ++dropped;
+        }
+    }
+    settings.endGroup();
+    if (dropped > 0)
+        AMBREL_LOG(Info, "expired records dropped").addPair("count", QString::number(dropped));
 }
 
 KNorvaneConfig::KNorvaneConfig(QObject* parent)
@@ -211,27 +260,40 @@ bool KNorvaneConfig::_innerGetConfig(const NorVaneRequestInfo& request)
 bool KNorvaneConfig::_innerGetConfig(const NorVaneRequestInfo& request, const KNorvaneFiledRequestPtr& filed)
 {
     const QString user = currentUserId();
-    AMBREL_LOG(Info, "").addPair("code", request.code).addPair("where", request.source);
     if (!d->sender) {
+        AMBREL_LOG(Info, "").addPair("code", request.code).addPair("where", request.source);
         AMBREL_LOG(Warning, "no sender; request fails").addPair("code", request.code);
         filed->finish(user, NorVaneStatus::NetworkError, {}, 0);
         return false;
     }
 
     // Also a retry answered from the cache answers the requests that wait on it.
-    if (!request.noCache && _tryCache(request.code, user, this,
-                                      [filed, user](NorVaneStatus status, const QList<QJsonObject>& objects) {
-                                          filed->finish(user, status, objects, 0);
-                                      })) {
+    const NorVaneCallback answerFiled = [filed, user](NorVaneStatus status,
+                                                      const QList<QJsonObject>& objects) {
+        filed->finish(user, status, objects, 0);
+    };
+    const CacheLookup memory =
+        request.noCache ? CacheLookup::Unusable : _answerFromMemory(request.code, user, this, answerFiled);
+    bool answered = memory == CacheLookup::Answered;
+    if (!answered) {
+        // The merging table before the settings: a request that waits on one in flight reads nothing.
+        Ticket ticket = filed->ticket();
+        if (d->pending->tryMerge(user, request, &ticket)) {
+            AMBREL_LOG(Info, "").addPair("code", request.code).addPair("where", request.source);
+            return true; // answered with the filed request it waits on
+        }
+        filed->setTicket(ticket);
+        answered =
+            memory == CacheLookup::NotInMemory && _answerFromSettings(request.code, user, this, answerFiled);
+    }
+    if (answered) {
         d->collector->addCacheHit();
-        AMBREL_LOG(Info, "from cache");
+        // A hit's one line.
+        AMBREL_LOG(Info, "from cache").addPair("code", request.code).addPair("where", request.source);
         return true;
     }
 
-    Ticket ticket = filed->ticket();
-    if (d->pending->tryMerge(user, request, &ticket))
-        return true; // answered with the filed request it waits on
-    filed->setTicket(ticket);
+    AMBREL_LOG(Info, "").addPair("code", request.code).addPair("where", request.source);
 
     const QString source = request.source.isEmpty() ? QLatin1String(kDefaultSource) : request.source;
     const DeviceValues& device = deviceValues();
@@ -264,44 +326,34 @@ bool KNorvaneConfig::_innerGetConfig(const NorVaneRequestInfo& request, const KN
 
 bool KNorvaneConfig::_readStored(const QString& code, NorvaneCacheRecord& record) const
 {
-    qlx::KPluginsSettings settings(qlx::KPluginsSettings::UserScope);
+    qlx::KPluginsSettings& settings = d->store.settings();
     settings.beginGroup(settingsGroup(code));
-    return readRecord(settings, record);
+    const bool found = d->codec().readRecord(settings, record);
+    settings.endGroup();
+    return found;
 }
 
 bool KNorvaneConfig::_tryCache(const QString& code, const QString& user, const QPointer<QObject>& receiver,
                                const NorVaneCallback& callback)
 {
-    // One settings read serves both maps.
-    std::optional<bool> storedFound;
-    NorvaneCacheRecord stored;
-    qint64 readMs = 0;
-    const auto readStored = [&] {
-        if (!storedFound) {
-            QElapsedTimer clock;
-            clock.start();
-            storedFound = _readStored(code, stored);
-            readMs = clock.elapsed();
-        }
-        return *storedFound;
-    };
+    const CacheLookup memory = _answerFromMemory(code, user, receiver, callback);
+    if (memory == CacheLookup::NotInMemory)
+        return _answerFromSettings(code, user, receiver, callback);
+    return memory == CacheLookup::Answered;
+}
 
-    if (!d->reports.contains(code) && readStored())
-        d->reports.store(code, stored);
-
-    bool loaded = false;
-    bool usable = false;
+KNorvaneConfig::CacheLookup KNorvaneConfig::_answerFromMemory(const QString& code, const QString& user,
+                                                              const QPointer<QObject>& receiver,
+                                                              const NorVaneCallback& callback)
+{
     QString storedUser;
+    bool usable = false;
     QList<QJsonObject> objects;
     {
         QMutexLocker lock(&d->answerMutex);
-        auto found = d->answers.find(code);
-        if (found == d->answers.end()) {
-            if (!readStored())
-                return false;
-            found = d->answers.insert(code, stored);
-            loaded = true;
-        }
+        const auto found = d->answers.find(code);
+        if (found == d->answers.end())
+            return CacheLookup::NotInMemory;
         NorvaneCacheRecord& record = found.value();
         storedUser = record.user;
         if (record.user.compare(user, Qt::CaseInsensitive) == 0) {
@@ -320,14 +372,13 @@ bool KNorvaneConfig::_tryCache(const QString& code, const QString& user, const Q
             }
         }
     }
-    if (loaded && d->collector)
-        d->collector->postLocalCacheResult(code, readMs);
     if (storedUser.compare(user, Qt::CaseInsensitive) != 0) {
-        AMBREL_LOG(Info, QStringLiteral("user changed %1 %2").arg(user, storedUser));
-        return false;
+        LogLine(KxLoggerLite::Info(), AMBREL_TAG, kTryCacheFunction,
+                QStringLiteral("user changed %1 %2").arg(user, storedUser));
+        return CacheLookup::Unusable;
     }
     if (!usable)
-        return false;
+        return CacheLookup::Unusable;
 
     QMetaObject::invokeMethod(
         this,
@@ -336,7 +387,29 @@ bool KNorvaneConfig::_tryCache(const QString& code, const QString& user, const Q
                 callback(NorVaneStatus::Success, objects);
         },
         Qt::QueuedConnection);
-    return true;
+    return CacheLookup::Answered;
+}
+
+bool KNorvaneConfig::_answerFromSettings(const QString& code, const QString& user,
+                                         const QPointer<QObject>& receiver, const NorVaneCallback& callback)
+{
+    // One settings read serves both maps.
+    QElapsedTimer clock;
+    clock.start();
+    NorvaneCacheRecord stored;
+    if (!_readStored(code, stored))
+        return false;
+    const qint64 readMs = clock.elapsed();
+    if (!d->reports.contains(code))
+        d->reports.store(code, stored);
+    {
+        QMutexLocker lock(&d->answerMutex);
+        if (!d->answers.contains(code))
+            d->answers.insert(code, stored);
+    }
+    if (d->collector)
+        d->collector->postLocalCacheResult(code, readMs);
+    return _answerFromMemory(code, user, receiver, callback) == CacheLookup::Answered;
 }
 
 void KNorvaneConfig::_saveCache(const QString& code, const QDateTime& expiry,
@@ -357,10 +430,11 @@ void KNorvaneConfig::_saveCache(const QString& code, const QDateTime& expiry,
     record.sensitive = listenWords;
     record.user = user;
 
-    qlx::KPluginsSettings settings(qlx::KPluginsSettings::UserScope);
-    settings.beginGroup(settingsGroup(code));
+    qlx::KPluginsSettings& settings = d->store.settings();
+    const QString group = settingsGroup(code);
+    settings.beginGroup(group);
     int storedBytes = 0;
-    const bool stored = d->codec.writeRecord(record, settings, &storedBytes);
+    const bool stored = d->codec().writeRecord(record, settings, &storedBytes);
     if (!stored) {
         // Answered, not kept: an older record of the code would be out of date now.
         settings.remove(QString());
@@ -370,7 +444,9 @@ void KNorvaneConfig::_saveCache(const QString& code, const QDateTime& expiry,
             .addPair("limit", QString::number(KNorvaneRecordCodec::MaxStoredRecordBytes));
     }
     settings.endGroup();
-    settings.sync();
+    // The file holds what can still answer, however many codes were asked over time.
+    d->dropExpiredRecords(settings, group.mid(int(qstrlen(kSettingsGroup)) + 1));
+    d->store.sync();
     // A new answer has seen no change notice yet (tantVersion 0).
     {
         QMutexLocker lock(&d->answerMutex);
@@ -385,22 +461,22 @@ void KNorvaneConfig::_saveCache(const QString& code, const QDateTime& expiry,
 
 QByteArray KNorvaneConfig::encryptData(const QString& text) const
 {
-    return d->codec.encryptData(text);
+    return d->codec().encryptData(text);
 }
 
 QByteArray KNorvaneConfig::decryptData(const QByteArray& base64) const
 {
-    return d->codec.decryptData(base64);
+    return d->codec().decryptData(base64);
 }
 
 bool KNorvaneConfig::writeRecord(const NorvaneCacheRecord& record, qlx::KPluginsSettings& settings) const
 {
-    return d->codec.writeRecord(record, settings);
+    return d->codec().writeRecord(record, settings);
 }
 
 bool KNorvaneConfig::readRecord(const qlx::KPluginsSettings& settings, NorvaneCacheRecord& record) const
 {
-    return d->codec.readRecord(settings, record);
+    return d->codec().readRecord(settings, record);
 }
 
 void KNorvaneConfig::onUserInfoChanged()
@@ -415,7 +491,7 @@ void KNorvaneConfig::onUserInfoChanged()
     if (marking.alreadyExists())
         return; // another process of the suite is marking the shared settings
     AMBREL_LOG(Info, "modify cache dirty");
-    Private::markStoredGroups();
+    d->markStoredGroups();
 }
 
 void KNorvaneConfig::onPrivilegeChangedWithDetail(const QList<rimdol::PrivilegeChangeInfo>& before,
@@ -436,12 +512,12 @@ void KNorvaneConfig::onPrivilegeChangedWithDetail(const QList<rimdol::PrivilegeC
         return;
     AMBREL_LOG(Info, "modify by privilege change inter process");
     if (!after.isEmpty())
-        Private::markStoredGroups(word);
+        d->markStoredGroups(word);
 }
 
 void KNorvaneConfig::onGotTaints(const QList<TaintItem>& taints)
 {
-    std::optional<qlx::KPluginsSettings> settings;
+    bool written = false;
     for (const TaintItem& taint : taints) {
         if (taint.channelCode.isEmpty() || taint.version < 1)
             continue;
@@ -458,18 +534,18 @@ void KNorvaneConfig::onGotTaints(const QList<TaintItem>& taints)
         }
         // Also for codes this process never looked up, without comparing versions, but only where a
         // record is stored: a reply may name any number of codes.
-        if (!settings)
-            settings.emplace(qlx::KPluginsSettings::UserScope);
-        settings->beginGroup(settingsGroup(taint.channelCode));
-        if (!settings->contains(QLatin1String(kDataKey))) {
-            settings->endGroup();
-            continue;
+        qlx::KPluginsSettings& settings = d->store.settings();
+        settings.beginGroup(settingsGroup(taint.channelCode));
+        if (settings.contains(QLatin1String(kDataKey))) {
+            if (!taint.sameAsRequest)
+                settings.setValue(QLatin1String(kDirtyKey), true);
+            settings.setValue(QLatin1String(kTantVersionKey), taint.version);
+            written = true;
         }
-        if (!taint.sameAsRequest)
-            settings->setValue(QLatin1String(kDirtyKey), true);
-        settings->setValue(QLatin1String(kTantVersionKey), taint.version);
-        settings->endGroup();
+        settings.endGroup();
     }
+    if (written)
+        d->store.sync();
 }
 
 void KNorvaneConfig::collectShow(const QString& code, const QMap<QString, QString>& params,

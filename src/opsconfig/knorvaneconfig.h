@@ -96,7 +96,20 @@ public Q_SLOTS:
                                       const QList<rimdol::PrivilegeChangeInfo>& after);
 
 private:
+    enum class CacheLookup
+    {
+        Answered,    // queued to the callback
+        NotInMemory, // the answer map has no record of the code: the settings may
+        Unusable,    // expired, dirty, another user's, or not looked up
+    };
+
     bool _readStored(const QString& code, NorvaneCacheRecord& record) const;
+    // The answer map alone.
+    CacheLookup _answerFromMemory(const QString& code, const QString& user, const QPointer<QObject>& receiver,
+                                  const NorVaneCallback& callback);
+    // The record stored in the settings, taken into both maps and answered when usable.
+    bool _answerFromSettings(const QString& code, const QString& user, const QPointer<QObject>& receiver,
+                             const NorVaneCallback& callback);
     void _innectCollect(const QString& code, const QString& buttonName, const QString& eventName,
                         const QMap<QString, QString>& params, int level, const QString& altKey);
 

@@ -76,6 +76,13 @@ bool uniqueInstant(qint64 wall, qint64* utc)
 
 // Its usual form is read directly: the general date parser costs more than the
 // rest of a read.
+QJsonObject KNorvaneRecordCodec::reportMaps(const NorvaneCacheRecord& record)
+{
+    if (!record.dc.isEmpty() || record.storedDc.isEmpty())
+        return record.dc;
+    return QJsonDocument::fromJson(QByteArray::fromBase64(record.storedDc)).object();
+}
+
 QDateTime KNorvaneRecordCodec::expiryFromText(const QByteArray& text)
 {
     const auto digits = [&text](int at, int count) {
@@ -160,7 +167,10 @@ bool KNorvaneRecordCodec::writeRecord(const NorvaneCacheRecord& record, qlx::KPl
 {
     const QString data = QString::fromUtf8(QJsonDocument(record.data).toJson(QJsonDocument::Compact));
     const QByteArray encrypted = encryptData(data);
-    const QByteArray dc = QJsonDocument(record.dc).toJson(QJsonDocument::Compact).toBase64();
+    // A record read back and never reported on keeps its stored text.
+    const QByteArray dc = record.dc.isEmpty() && !record.storedDc.isEmpty()
+                              ? record.storedDc
+                              : QJsonDocument(record.dc).toJson(QJsonDocument::Compact).toBase64();
     const qint64 bytes = qint64(encrypted.size()) + dc.size();
     if (storedBytes)
         *storedBytes = int(qMin<qint64>(bytes, std::numeric_limits<int>::max()));
@@ -210,9 +220,9 @@ bool KNorvaneRecordCodec::readRecord(const qlx::KPluginsSettings& settings, Norv
     }
     record.dirty = settings.value(QLatin1String(kDirtyKey)).toBool();
     record.tantVersion = settings.value(QLatin1String(kTantVersionKey)).toLongLong();
-    record.dc =
-        QJsonDocument::fromJson(QByteArray::fromBase64(settings.value(QLatin1String(kDcKey)).toByteArray()))
-            .object();
+    // Parsed when a report needs it (reportMaps): most records are only answered.
+    record.dc = QJsonObject();
+    record.storedDc = settings.value(QLatin1String(kDcKey)).toByteArray();
     record.sensitive = settings.value(QLatin1String(kSensitiveKey)).toStringList();
     record.user = settings.value(QLatin1String(kUserKey)).toString();
     return true;

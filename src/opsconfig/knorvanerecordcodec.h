@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 
 namespace qlx {
@@ -26,8 +27,8 @@ public:
 
     // A record of `settings` positioned in a code's group. False, with the
     // record dirty and expired, when there is no "data" or it does not decrypt
-    // to an answer. An expiry further ahead than the longest allowed age from
-    // now (an edited file, or one written under a wrong clock) counts as expired.
+    // to an answer. Its "dc" is kept as stored (storedDc), not parsed. An expiry further ahead than the
+    // longest allowed age from now (an edited file, or one written under a wrong clock) counts as expired.
     bool readRecord(const qlx::KPluginsSettings& settings, NorvaneCacheRecord& record) const;
     // False, with nothing written, when the record is over MaxStoredRecordBytes.
     bool writeRecord(const NorvaneCacheRecord& record, qlx::KPluginsSettings& settings,
@@ -36,6 +37,8 @@ public:
     QByteArray encryptData(const QString& text) const;
     // The plain bytes of encryptData's output; empty when it does not decrypt.
     QByteArray decryptData(const QByteArray& base64) const;
+    // The record's {"values": [report map...]}: its dc, else its stored "dc" parsed.
+    static QJsonObject reportMaps(const NorvaneCacheRecord& record);
     // A stored "expired" text, local time as "yyyy-MM-dd HH:mm:ss", in UTC. Invalid when it is no
     // date and time, or names a local time the clocks skipped.
     static QDateTime expiryFromText(const QByteArray& text);

@@ -10,7 +10,8 @@
 #include <optional>
 
 // The records the show and click reports read, by request code and, for a code
-// of several comma-separated parts, also by each part.
+// of several comma-separated parts, also by each part. A record's report maps
+// are parsed and split by part when a report first asks for them.
 class AMBREL_TEST_EXPORT KNorvaneReportMap
 {
 public:
@@ -26,8 +27,17 @@ public:
     static bool isSeveralCodes(const QString& code);
 
 private:
-    void splitLocked(const QString& code, const NorvaneCacheRecord& record);
+    struct Entry
+    {
+        NorvaneCacheRecord record;
+        // A part of a several-part code: only the first map of channel `part` counts.
+        bool isPart = false;
+        QString part;
+        bool made = false; // record.dc holds the maps this entry answers with
+    };
+
+    static void make(Entry& entry);
 
     mutable QMutex m_mutex;
-    QHash<QString, NorvaneCacheRecord> m_records;
+    mutable QHash<QString, Entry> m_records;
 };

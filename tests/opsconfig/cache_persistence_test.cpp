@@ -3,6 +3,7 @@
 
 #include "cachetest.h"
 
+#include "support/childrole.h"
 #include "support/eventloop.h"
 #include "support/logcapture.h"
 
@@ -14,12 +15,14 @@
 #include "qlx/mlavo.h"
 #include "qlx/qlxclock.h"
 #include "testing/clocktesting.h"
+#include "testing/platformstate.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcessEnvironment>
 #include <QSettings>
 
 using namespace testsupport;
@@ -28,6 +31,32 @@ namespace {
 
 const QString kCode = QStringLiteral("AMBC01");
 const QByteArray kOtherKey = QByteArrayLiteral("0123456789abcdef0123456789abcdef");
+const char kChildHomeVariable[] = "AMBREL_CACHE_CHILD_HOME";
+const char kChildCodeVariable[] = "AMBREL_CACHE_CHILD_CODE";
+const int kChildProcessTimeoutMs = 60000;
+
+// Second processes of the suite on the parent's home folder. One stores an answer for the code as a
+// client of its own would; the other answers 0 when the code's stored record is marked dirty, 1 when not.
+int storeAnswerInTheParentsHome()
+{
+    platform::testing::setHomeFolder(qEnvironmentVariable(kChildHomeVariable));
+    const QString code = qEnvironmentVariable(kChildCodeVariable);
+    KNorvaneConfig client;
+    client._saveCache(code, qlx::currentDateTime().addSecs(600), {CacheTest::config(code)},
+                      {CacheTest::reportMap(code)}, {}, QStringLiteral("u1"));
+    return 0;
+}
+
+int storedRecordIsDirty()
+{
+    platform::testing::setHomeFolder(qEnvironmentVariable(kChildHomeVariable));
+    qlx::KPluginsSettings settings;
+    settings.beginGroup(KNorvaneConfig::settingsGroup(qEnvironmentVariable(kChildCodeVariable)));
+    return settings.value(QStringLiteral("dirty")).toBool() ? 0 : 1;
+}
+
+const ChildRole kStoreAnswer("norvane-store-answer", &storeAnswerInTheParentsHome);
+const ChildRole kStoredDirty("norvane-stored-dirty", &storedRecordIsDirty);
 
 QByteArray aes(const QByteArray& plain, const QByteArray& key)
 {
@@ -163,12 +192,70 @@ TEST_F(CachePersistence, TheCacheKeyComesFromTheSettings)
         settings.setValue(QStringLiteral("ambrel/norvaneCacheKey"), QStringLiteral("abcd"));
     }
     restartClient();
-    EXPECT_TRUE(logContains(QStringLiteral("cache key setting is not 64 hexadecimal digits")));
     save(kCode, {kCode});
+    EXPECT_TRUE(logContains(QStringLiteral("cache key setting is not 64 hexadecimal digits")));
     EXPECT_TRUE(QJsonDocument::fromJson(
                     unAes(QByteArray::fromBase64(stored(kCode, QStringLiteral("data")).toByteArray()),
                           defaultNorvaneCacheKey()))
                     .isObject());
+}
+
+// The client keeps its settings open from its first look-up on, while other processes of the suite
+// use the same file: it sees their answers, and they see its marks as soon as it made them.
+TEST_F(CachePersistence, OpenSettingsSeeAnotherProcessWritesAndShowTheirOwnAtOnce)
+{
+    ASSERT_FALSE(answersFromCache(kCode)) << "nothing is stored yet";
+    QProcessEnvironment environment;
+    environment.insert(QLatin1String(kChildHomeVariable), homePath());
+    environment.insert(QLatin1String(kChildCodeVariable), kCode);
+    ChildRun child = runChildRole("norvane-store-answer", environment, kChildProcessTimeoutMs);
+    ASSERT_TRUE(child.finished) << child.output.constData();
+    ASSERT_EQ(child.exitCode, 0) << child.output.constData();
+
+    QList<QJsonObject> objects;
+    EXPECT_TRUE(answersFromCache(kCode, QLatin1String(kUser), &objects));
+    EXPECT_EQ(objects, QList<QJsonObject>{config(kCode)});
+
+    m_client->onGotTaints({TaintItem{false, kCode, 5}});
+    child = runChildRole("norvane-stored-dirty", environment, kChildProcessTimeoutMs);
+    ASSERT_TRUE(child.finished) << child.output.constData();
+    EXPECT_EQ(child.exitCode, 0) << "the other process does not see the mark";
+}
+
+// Saving an answer drops the stored records that can no longer answer, so the file holds what the
+// longest allowed age brings, however many codes were asked over time.
+TEST_F(CachePersistence, SavingDropsRecordsThatCanNoLongerAnswer)
+{
+    const QDateTime now = qlx::currentDateTime();
+    const auto storedWithExpiry = [this](const QString& code, const QDateTime& expiry) {
+        NorvaneCacheRecord stored = record({code});
+        stored.expiry = expiry;
+        store(code, stored);
+    };
+    storedWithExpiry(QStringLiteral("GOOD"), now.addSecs(60));
+    storedWithExpiry(QStringLiteral("DIRTY"), now.addSecs(60));
+    setStored(QStringLiteral("DIRTY"), QStringLiteral("dirty"), true);
+    storedWithExpiry(QStringLiteral("PAST"), now.addSecs(-1));
+    storedWithExpiry(QStringLiteral("FAR"), now.addSecs(KNorvaneReplyHanlder::LongestMaxAgeSeconds + 3600));
+    storedWithExpiry(QStringLiteral("NOEXPIRY"), now.addSecs(60));
+    removeStored(QStringLiteral("NOEXPIRY"), QStringLiteral("expired"));
+    storedWithExpiry(QStringLiteral("BADEXPIRY"), now.addSecs(60));
+    setStored(QStringLiteral("BADEXPIRY"), QStringLiteral("expired"), QByteArray("soon"));
+    // A reply's diagnostic without an answer is no record.
+    setStored(QStringLiteral("RESPONSE"), QStringLiteral("response"), QStringLiteral("500\tbusy"));
+    // The code being saved is kept whatever its group held.
+    storedWithExpiry(kCode, now.addSecs(-1));
+
+    save(kCode, {kCode});
+
+    QSettings file(qlx::KPluginsSettings::filePath(), QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("norvane"));
+    QStringList groups = file.childGroups();
+    groups.sort();
+    EXPECT_EQ(groups, (QStringList{kCode, QStringLiteral("DIRTY"), QStringLiteral("GOOD"),
+                                   QStringLiteral("RESPONSE")}));
+    EXPECT_TRUE(answersFromCache(QStringLiteral("GOOD")));
+    EXPECT_TRUE(answersFromCache(kCode));
 }
 
 // A stored "data" that is not an answer makes the request go to the service,

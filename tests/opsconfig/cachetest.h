@@ -15,14 +15,16 @@
 // the settings file as another process of the suite would see them.
 class CacheTest : public OpsConfigTest
 {
+public:
+    // The configuration object and the report map the server's answer for `code` gives (also for the
+    // tests' second processes).
+    static QJsonObject config(const QString& code);
+    static QVariantMap reportMap(const QString& code);
+
 protected:
     static constexpr const char* kUser = "u1";
 
     void TearDown() override;
-
-    // The configuration object and the report map the server's answer for `code` gives.
-    static QJsonObject config(const QString& code);
-    static QVariantMap reportMap(const QString& code);
 
     // An answer for `code` through the client's own store (memory and settings),
     // valid for ten minutes from now, one object per channel.

@@ -4,6 +4,8 @@
 
 #include "support/eventloop.h"
 
+#include "qlx/kpluginssettings.h"
+#include "qlx/qlxclock.h"
 #include "testing/accounttesting.h"
 
 #include <QEventLoop>
@@ -74,6 +76,74 @@ TEST_F(RequestMerging, IdenticalConcurrentRequestsShareOnePost)
         EXPECT_EQ(fieldValue(event, QStringLiteral("code")), kCode);
         EXPECT_FALSE(fieldValue(event, QStringLiteral("requst_elapse")).isEmpty());
     }
+}
+
+// The merging table comes before the settings: an identical request waits for the one in flight even
+// when an answer was stored meanwhile (by another process), and gets what the one in flight gets.
+TEST_F(RequestMerging, IdenticalRequestWaitsForTheOneInFlightBeforeTheSettingsAreRead)
+{
+    m_server.setFault(kCode, KNorvaneDevFault::hung());
+    AnswerRecorder first;
+    AnswerRecorder second;
+    NorVaneRequestInfo info = first.request(kCode);
+    info.needRetry = false;
+    ASSERT_TRUE(m_client->getConfigAsync(info));
+    ASSERT_TRUE(waitUntil([this] { return m_server.hungCount() == 1; }));
+
+    NorvaneCacheRecord stored;
+    stored.data = QJsonObject{{QStringLiteral("values"),
+                               QJsonArray{QJsonObject{{QStringLiteral("title"), QStringLiteral("stored")}}}}};
+    stored.expiry = qlx::currentDateTime().addSecs(600).toUTC();
+    stored.user = QStringLiteral("u1");
+    {
+        qlx::KPluginsSettings settings;
+        settings.beginGroup(KNorvaneConfig::settingsGroup(kCode));
+        ASSERT_TRUE(m_client->writeRecord(stored, settings));
+    }
+    NorVaneRequestInfo same = second.request(kCode);
+    same.needRetry = false;
+    ASSERT_TRUE(m_client->getConfigAsync(same));
+    ASSERT_TRUE(waitUntil([this] {
+        return !eventsWith(m_events.events(), QStringLiteral("norvane_request_pending"),
+                           QStringLiteral("type"), QStringLiteral("hitpending"))
+                    .isEmpty();
+    }));
+    drainPostedEvents();
+    EXPECT_TRUE(second.answers.isEmpty()) << "answered from the settings instead of waiting";
+
+    m_server.clearFault(kCode);
+    m_server.releaseHung();
+    ASSERT_TRUE(waitForAnswers(second, 1));
+    ASSERT_EQ(first.answers.size(), 1);
+    EXPECT_EQ(first.answers.first().status, second.answers.first().status);
+    EXPECT_EQ(second.answers.first().objects, first.answers.first().objects);
+}
+
+// A line is dear at a hit's cost: a request answered from the cache writes one, and so does one that
+// waits for another or goes to the service.
+TEST_F(RequestMerging, EveryRequestWritesOneLine)
+{
+    m_server.setFault(kCode, KNorvaneDevFault::delayed(100));
+    AnswerRecorder first;
+    AnswerRecorder second;
+    AnswerRecorder third;
+    NorVaneRequestInfo info = first.request(kCode);
+    info.source = QStringLiteral("page");
+    ASSERT_TRUE(m_client->getConfigAsync(info));
+    info = second.request(kCode);
+    info.source = QStringLiteral("page");
+    ASSERT_TRUE(m_client->getConfigAsync(info));
+    ASSERT_TRUE(waitForAnswers(second, 1));
+    info = third.request(kCode);
+    info.source = QStringLiteral("page");
+    ASSERT_TRUE(send(info));
+    ASSERT_TRUE(waitForAnswers(third, 1));
+    ASSERT_EQ(m_server.postCount(), 1);
+
+    EXPECT_EQ(logMessages(QStringLiteral("KNorvaneConfig::_innerGetConfig")),
+              (QStringList{QStringLiteral(" code: AMBM01, where: page"),
+                           QStringLiteral(" code: AMBM01, where: page"),
+                           QStringLiteral("from cache code: AMBM01, where: page")}));
 }
 
 TEST_F(RequestMerging, SourceAndCacheChoiceDoNotPreventMerging)
