@@ -22,13 +22,17 @@
 #include "vmolite/kxloggerlite.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -39,6 +43,8 @@ constexpr double kMergeGoal = 1.2;
 constexpr int kPostsGoal = 1;
 // Other answers stored in the settings of the fuller home.
 constexpr int kStoredRecords = 1000;
+// Rounds of each kind; each figure is their median.
+constexpr int kRounds = 41;
 
 QJsonObject fixture()
 {
@@ -164,37 +170,18 @@ private:
     QObject m_receiver;
 };
 
-void BM_Merged100(benchmark::State& state)
+double median(std::vector<double> values)
 {
-    const QByteArray stored = storedSettings(int(state.range(0)));
-    Setup setup;
-    if (!setup.start()) {
-        state.SkipWithError("local server did not start");
-        return;
-    }
-    int mostPosts = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const bool fresh = setup.freshRound(stored);
-        state.ResumeTiming();
-        if (!fresh) {
-            state.SkipWithError("no fresh home");
-            break;
-        }
-        const int good = setup.sendAndWait(kMerged);
-        if (good != kMerged) {
-            state.SkipWithError(good < 0 ? "not every answer came within the deadline"
-                                         : "a request did not get the fixture");
-            break;
-        }
-        mostPosts = qMax(mostPosts, setup.server.postCount());
-    }
-    state.counters["posts"] = mostPosts;
-    if (!state.error_occurred() && mostPosts != kPostsGoal)
-        state.SkipWithError("identical requests were not merged into one POST");
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.empty()      ? -1
+           : values.size() % 2 ? values[middle]
+                               : (values[middle - 1] + values[middle]) / 2;
 }
 
-void BM_OneRequest(benchmark::State& state)
+// Rounds of 100 identical requests and of one request, in turn, each on a fresh home and client; the
+// medians of each kind's time to its last answer. Run in turn, a change of load meets both alike.
+void BM_MergeRounds(benchmark::State& state)
 {
     const QByteArray stored = storedSettings(int(state.range(0)));
     Setup setup;
@@ -202,21 +189,41 @@ void BM_OneRequest(benchmark::State& state)
         state.SkipWithError("local server did not start");
         return;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        const bool fresh = setup.freshRound(stored);
-        state.ResumeTiming();
-        if (!fresh) {
+    std::vector<double> mergedUs;
+    std::vector<double> oneUs;
+    int mostPosts = 0;
+    const auto round = [&](int count, std::vector<double>* times) {
+        if (!setup.freshRound(stored)) {
             state.SkipWithError("no fresh home");
-            break;
+            return false;
         }
-        const int good = setup.sendAndWait(1);
-        if (good != 1) {
-            state.SkipWithError(good < 0 ? "no answer within the deadline"
-                                         : "the request did not get the fixture");
-            break;
+        QElapsedTimer clock;
+        clock.start();
+        const int good = setup.sendAndWait(count);
+        times->push_back(double(clock.nsecsElapsed()) / 1e3);
+        if (good != count) {
+            state.SkipWithError(good < 0 ? "not every answer came within the deadline"
+                                         : "a request did not get the fixture");
+            return false;
+        }
+        if (count > 1)
+            mostPosts = qMax(mostPosts, setup.server.postCount());
+        return true;
+    };
+    for (auto _ : state) {
+        for (int i = 0; i < kRounds; ++i) {
+            const bool mergedFirst = i % 2 == 0;
+            if (!round(mergedFirst ? kMerged : 1, mergedFirst ? &mergedUs : &oneUs) ||
+                !round(mergedFirst ? 1 : kMerged, mergedFirst ? &oneUs : &mergedUs))
+                return;
         }
     }
+    setup.client.reset();
+    state.counters["merged_us"] = median(mergedUs);
+    state.counters["one_us"] = median(oneUs);
+    state.counters["posts"] = mostPosts;
+    if (mostPosts != kPostsGoal)
+        state.SkipWithError("identical requests were not merged into one POST");
 }
 
 } // namespace
@@ -235,25 +242,28 @@ int main(int argc, char** argv)
         return 1;
 
     benchmark::Initialize(&argc, argv);
-    for (int stored : {0, kStoredRecords}) {
-        const std::string suffix = "_" + std::to_string(stored);
-        benchmark::RegisterBenchmark(("BM_Merged100" + suffix).c_str(), BM_Merged100)
+    for (int stored : {0, kStoredRecords})
+        benchmark::RegisterBenchmark(("BM_MergeRounds_" + std::to_string(stored)).c_str(), BM_MergeRounds)
             ->Arg(stored)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("BM_OneRequest" + suffix).c_str(), BM_OneRequest)
-            ->Arg(stored)
-            ->Unit(benchmark::kMicrosecond);
-    }
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (int stored : {0, kStoredRecords}) {
-        const std::string suffix = "_" + std::to_string(stored);
+        const std::string function = "BM_MergeRounds_" + std::to_string(stored);
         const std::string home =
             stored == 0 ? "empty home" : std::to_string(stored) + " other answers stored";
         reporter.printCounter(("POSTs for 100 identical requests (most in any round), " + home).c_str(),
-                              "BM_Merged100" + suffix, "posts", kPostsGoal);
-        reporter.printRatio(("100 merged requests, time to the last answer vs one request, " + home).c_str(),
-                            "BM_Merged100" + suffix, "BM_OneRequest" + suffix, kMergeGoal);
+                              function, "posts", kPostsGoal);
+        const double merged = reporter.counterValue(function, "merged_us");
+        const double one = reporter.counterValue(function, "one_us");
+        const std::string what = "100 merged requests, time to the last answer vs one request, " + home;
+        if (merged < 0 || one <= 0)
+            std::printf("ratio: %s n/a (%s did not run)\n", what.c_str(), function.c_str());
+        else
+            std::printf("ratio: %s %.2f (goal <= %.2f) %s [%.0f us vs %.0f us, medians of %d rounds each]\n",
+                        what.c_str(), merged / one, kMergeGoal,
+                        merged / one <= kMergeGoal ? "within" : "over", merged, one, kRounds);
     }
     benchmark::Shutdown();
     return 0;
