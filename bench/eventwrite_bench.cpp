@@ -2,6 +2,7 @@
 // open, the line put together from the same fields in the plainest way (the
 // values need no escaping).
 
+#include "benchlogging.h"
 #include "benchratioreporter.h"
 #include "benchsupport.h"
 
@@ -79,6 +80,8 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("AMBREL_HOME", QFile::encodeName(home.path()));
     KCoreApplication app(argc, argv);
+    if (!bench::loadLoggingAsTheHost())
+        return 1;
 
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter;

@@ -5,6 +5,7 @@
 // same round with the file free is the baseline. A heartbeat timer on the GUI
 // thread measures the longest time between two turns of its event loop.
 
+#include "benchlogging.h"
 #include "benchratioreporter.h"
 #include "benchsupport.h"
 
@@ -233,6 +234,8 @@ int main(int argc, char** argv)
     qputenv("AMBREL_HOME", QFile::encodeName(home.path()));
     KCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("norvane.devserver=false"));
+    if (!bench::loadLoggingAsTheHost())
+        return 1;
 
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter;
