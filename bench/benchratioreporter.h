@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -25,16 +24,7 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            // With repetitions, the median of them stands for the run: one slow start of a process on
-            // a loaded machine moves a mean, not a median.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
-                m_realTime[run.run_name.function_name] =
-                    run.iterations > 0 ? run.real_accumulated_time / double(run.iterations) : 0;
-                m_medians.insert(run.run_name.function_name);
-                continue;
-            }
-            if (run.run_type != Run::RT_Iteration || run.error_occurred ||
-                m_medians.count(run.run_name.function_name) > 0)
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
             // Seconds per iteration, whatever unit the run prints in.
             m_realTime[run.run_name.function_name] =
@@ -49,50 +39,35 @@ public:
     void printRatio(const char* what, const std::string& measured, const std::string& baseline,
                     double goal) const
     {
-        const auto m = m_realTime.find(measured);
-        const auto b = m_realTime.find(baseline);
-        if (m == m_realTime.end() || b == m_realTime.end() || b->second <= 0) {
-            std::printf("ratio: %s n/a (%s or %s did not run)\n", what, measured.c_str(), baseline.c_str());
-            return;
-        }
-        const double ratio = m->second / b->second;
-        std::printf("ratio: %s %.2f (goal <= %.2f) %s\n", what, ratio, goal,
-                    ratio <= goal ? "within" : "over");
+        printRatioBetween(what, measured, baseline, 0, goal);
     }
 
-    // "ratio: <what> X (goal LOW..HIGH) within|over": a ratio that must stay near 1.
+    // The same for a ratio that must stay between LOW and HIGH: "(goal LOW..HIGH)".
     void printRatioBetween(const char* what, const std::string& measured, const std::string& baseline,
                            double low, double high) const
     {
-        const auto m = m_realTime.find(measured);
-        const auto b = m_realTime.find(baseline);
-        if (m == m_realTime.end() || b == m_realTime.end() || b->second <= 0) {
+        const double m = realTime(measured);
+        const double b = realTime(baseline);
+        if (m < 0 || b <= 0) {
             std::printf("ratio: %s n/a (%s or %s did not run)\n", what, measured.c_str(), baseline.c_str());
             return;
         }
-        const double ratio = m->second / b->second;
-        std::printf("ratio: %s %.2f (goal %.2f..%.2f) %s\n", what, ratio, low, high,
-                    ratio >= low && ratio <= high ? "within" : "over");
+        printVerdict(what, m / b, low, high, std::string());
     }
 
-    // "ratio: <what> X (goal <= G) within|over" of (measured - its part) / (baseline - its part): two
-    // programs compared without what each pays to start.
-    void printRatioOfDifferences(const char* what, const std::string& measured,
-                                 const std::string& measuredPart, const std::string& baseline,
-                                 const std::string& baselinePart, double goal) const
+    // The same for two counters of one run: "[M ms vs B ms, NOTE]".
+    void printCounterRatio(const char* what, const std::string& function, const std::string& measured,
+                           const std::string& baseline, double goal, const std::string& note) const
     {
-        const double m = realTime(measured);
-        const double mp = realTime(measuredPart);
-        const double b = realTime(baseline);
-        const double bp = realTime(baselinePart);
-        if (m < 0 || mp < 0 || b < 0 || bp < 0 || b - bp <= 0) {
-            std::printf("ratio: %s n/a (a run did not finish, or the baseline's part is not below it)\n",
-                        what);
+        const double m = counterValue(function, measured);
+        const double b = counterValue(function, baseline);
+        if (m < 0 || b <= 0) {
+            std::printf("ratio: %s n/a (%s did not run)\n", what, function.c_str());
             return;
         }
-        const double ratio = (m - mp) / (b - bp);
-        std::printf("ratio: %s %.2f (goal <= %.2f) %s [%.2f - %.2f ms vs %.2f - %.2f ms]\n", what, ratio,
-                    goal, ratio <= goal ? "within" : "over", m * 1e3, mp * 1e3, b * 1e3, bp * 1e3);
+        char figures[128];
+        std::snprintf(figures, sizeof figures, " [%.3f ms vs %.3f ms, %s]", m, b, note.c_str());
+        printVerdict(what, m / b, 0, goal, figures);
     }
 
     // Real seconds per iteration of a finished run; negative when it did not run.
@@ -131,7 +106,18 @@ public:
     }
 
 private:
+    static void printVerdict(const char* what, double ratio, double low, double high,
+                             const std::string& figures)
+    {
+        const bool within = ratio >= low && ratio <= high;
+        if (low > 0)
+            std::printf("ratio: %s %.2f (goal %.2f..%.2f) %s%s\n", what, ratio, low, high,
+                        within ? "within" : "over", figures.c_str());
+        else
+            std::printf("ratio: %s %.2f (goal <= %.2f) %s%s\n", what, ratio, high, within ? "within" : "over",
+                        figures.c_str());
+    }
+
     std::map<std::string, double> m_realTime;
-    std::set<std::string> m_medians;
     std::map<std::string, double> m_counters;
 };

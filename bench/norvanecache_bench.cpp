@@ -614,23 +614,12 @@ int main(int argc, char** argv)
             sized("BM_SettingsCacheHit", records), sized("BM_SettingsCacheHitZoneSet", records), kZoneLow,
             kZoneHigh);
     }
-    const auto counterRatio = [&reporter](const char* what, const char* function, const char* measured,
-                                          const char* baseline, double goal) {
-        const double m = reporter.counterValue(function, measured);
-        const double b = reporter.counterValue(function, baseline);
-        if (m < 0 || b <= 0) {
-            std::printf("ratio: %s n/a (%s did not run)\n", what, function);
-            return;
-        }
-        std::printf("ratio: %s %.2f (goal <= %.2f) %s [%.3f ms vs %.3f ms, medians of %d rounds]\n", what,
-                    m / b, goal, m / b <= goal ? "within" : "over", m, b, kProcessRounds);
-    };
-    counterRatio("InitModule in a new process, 5000 records stored vs 10", "BM_StartUpRounds", "many_ms",
-                 "few_ms", kStartGoal);
-    counterRatio(
-        "settings-cache hit, new process: sample host's warm get less its start vs minimal reader less "
-        "a bare start of it",
-        "BM_NewProcessRounds", "host_ms", "reader_ms", kNewProcessGoal);
+    const std::string rounds = "medians of " + std::to_string(kProcessRounds) + " rounds";
+    reporter.printCounterRatio("InitModule in a new process, 5000 records stored vs 10", "BM_StartUpRounds",
+                               "many_ms", "few_ms", kStartGoal, rounds);
+    reporter.printCounterRatio("settings-cache hit, new process: sample host's warm get less its start vs "
+                               "minimal reader less a bare start of it",
+                               "BM_NewProcessRounds", "host_ms", "reader_ms", kNewProcessGoal, rounds);
     benchmark::Shutdown();
     return 0;
 }

@@ -189,8 +189,8 @@ void BM_MergeRounds(benchmark::State& state)
         state.SkipWithError("local server did not start");
         return;
     }
-    std::vector<double> mergedUs;
-    std::vector<double> oneUs;
+    std::vector<double> mergedMs;
+    std::vector<double> oneMs;
     int mostPosts = 0;
     const auto round = [&](int count, std::vector<double>* times) {
         if (!setup.freshRound(stored)) {
@@ -200,7 +200,7 @@ void BM_MergeRounds(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         const int good = setup.sendAndWait(count);
-        times->push_back(double(clock.nsecsElapsed()) / 1e3);
+        times->push_back(double(clock.nsecsElapsed()) / 1e6);
         if (good != count) {
             state.SkipWithError(good < 0 ? "not every answer came within the deadline"
                                          : "a request did not get the fixture");
@@ -213,14 +213,14 @@ void BM_MergeRounds(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < kRounds; ++i) {
             const bool mergedFirst = i % 2 == 0;
-            if (!round(mergedFirst ? kMerged : 1, mergedFirst ? &mergedUs : &oneUs) ||
-                !round(mergedFirst ? 1 : kMerged, mergedFirst ? &oneUs : &mergedUs))
+            if (!round(mergedFirst ? kMerged : 1, mergedFirst ? &mergedMs : &oneMs) ||
+                !round(mergedFirst ? 1 : kMerged, mergedFirst ? &oneMs : &mergedMs))
                 return;
         }
     }
     setup.client.reset();
-    state.counters["merged_us"] = median(mergedUs);
-    state.counters["one_us"] = median(oneUs);
+    state.counters["merged_ms"] = median(mergedMs);
+    state.counters["one_ms"] = median(oneMs);
     state.counters["posts"] = mostPosts;
     if (mostPosts != kPostsGoal)
         state.SkipWithError("identical requests were not merged into one POST");
@@ -255,15 +255,9 @@ int main(int argc, char** argv)
             stored == 0 ? "empty home" : std::to_string(stored) + " other answers stored";
         reporter.printCounter(("POSTs for 100 identical requests (most in any round), " + home).c_str(),
                               function, "posts", kPostsGoal);
-        const double merged = reporter.counterValue(function, "merged_us");
-        const double one = reporter.counterValue(function, "one_us");
-        const std::string what = "100 merged requests, time to the last answer vs one request, " + home;
-        if (merged < 0 || one <= 0)
-            std::printf("ratio: %s n/a (%s did not run)\n", what.c_str(), function.c_str());
-        else
-            std::printf("ratio: %s %.2f (goal <= %.2f) %s [%.0f us vs %.0f us, medians of %d rounds each]\n",
-                        what.c_str(), merged / one, kMergeGoal,
-                        merged / one <= kMergeGoal ? "within" : "over", merged, one, kRounds);
+        reporter.printCounterRatio(
+            ("100 merged requests, time to the last answer vs one request, " + home).c_str(), function,
+            "merged_ms", "one_ms", kMergeGoal, "medians of " + std::to_string(kRounds) + " rounds each");
     }
     benchmark::Shutdown();
     return 0;
