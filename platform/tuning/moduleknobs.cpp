@@ -51,5 +51,11 @@ Knob<std::optional<quint32>>& retainShuffleSeed()
     return knob;
 }
 
+Knob<AiUsageCheck>& aiUsageCheck()
+{
+    static Knob<AiUsageCheck> knob;
+    return knob;
+}
+
 } // namespace tuning
 } // namespace platform

@@ -2,8 +2,10 @@
 
 #include "tuning/knob.h"
 
+#include <QVariantMap>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 // The module's knobs: each is unset until a test or the sample host sets it, and the module then
@@ -38,6 +40,11 @@ DurationKnob& userPanelIconTimeoutMs();
 
 // PayRetainWidget: a fixed seed for the order of its shuffled reasons.
 Knob<std::optional<quint32>>& retainShuffleSeed();
+
+// KPrivilegeHandler::checkAIPrivilegeForbid: where the AI-usage check goes instead of the notice (empty:
+// the notice). It answers through `answer`, once.
+using AiUsageCheck = std::function<void(const QVariantMap& params, std::function<void(bool)> answer)>;
+Knob<AiUsageCheck>& aiUsageCheck();
 
 } // namespace tuning
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "support/ambreltest.h"
 #include "support/eventloop.h"
 #include "support/logcapture.h"
+#include "tuning/moduleknobs.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -20,7 +21,7 @@ class PrivilegeHandler : public AmbrelTest
 protected:
     void TearDown() override
     {
-        KPrivilegeHandler::setAIPrivilegeCheck(nullptr);
+        platform::tuning::aiUsageCheck().reset();
         drainPostedEvents();
         EXPECT_EQ(AnswerGate::openCount(), m_openAnswers) << "every check ended";
         AmbrelTest::TearDown();
@@ -43,7 +44,7 @@ TEST_F(PrivilegeHandler, WaitsInANestedLoopForTheNoticesLaterAnswer)
         SCOPED_TRACE(allowed);
         QVariantMap seen;
         bool ranAnotherTask = false;
-        KPrivilegeHandler::setAIPrivilegeCheck(
+        platform::tuning::aiUsageCheck().set(
             [&](const QVariantMap& params, std::function<void(bool)> answer) {
                 seen = params;
                 QTimer::singleShot(0, [&ranAnotherTask] { ranAnotherTask = true; });
@@ -57,7 +58,7 @@ TEST_F(PrivilegeHandler, WaitsInANestedLoopForTheNoticesLaterAnswer)
 
 TEST_F(PrivilegeHandler, AnswerInsideTheCallComesInTheWaitAndASecondIsDropped)
 {
-    KPrivilegeHandler::setAIPrivilegeCheck([](const QVariantMap&, std::function<void(bool)> answer) {
+    platform::tuning::aiUsageCheck().set([](const QVariantMap&, std::function<void(bool)> answer) {
         answer(true);
         answer(false);
     });
@@ -77,7 +78,7 @@ TEST_F(PrivilegeHandler, WithoutAnOlderClientTheNoticeLetsTheFunctionGoOnAfterOn
 TEST_F(PrivilegeHandler, QuitDuringTheWaitAnswersFalse)
 {
     std::function<void(bool)> late;
-    KPrivilegeHandler::setAIPrivilegeCheck([&](const QVariantMap&, std::function<void(bool)> answer) {
+    platform::tuning::aiUsageCheck().set([&](const QVariantMap&, std::function<void(bool)> answer) {
         late = answer;
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
     });

@@ -3,6 +3,8 @@
 #include "core/answeronce.h"
 #include "webbridge/kjobjnorvanehandler.h"
 
+#include "tuning/moduleknobs.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
@@ -12,12 +14,6 @@
 namespace {
 
 const char kAnswerName[] = "KPrivilegeHandler::checkAIPrivilegeForbid";
-
-KPrivilegeHandler::AIPrivilegeCheck& aiPrivilegeCheck()
-{
-    static KPrivilegeHandler::AIPrivilegeCheck check;
-    return check;
-}
 
 // The AI-usage notice of the JS handler.
 void noticeCheck(const QVariantMap& params, std::function<void(bool)> answer)
@@ -33,11 +29,6 @@ KPrivilegeHandler::KPrivilegeHandler(QObject* parent)
 
 KPrivilegeHandler::~KPrivilegeHandler() = default;
 
-void KPrivilegeHandler::setAIPrivilegeCheck(AIPrivilegeCheck check)
-{
-    aiPrivilegeCheck() = std::move(check);
-}
-
 bool KPrivilegeHandler::checkAIPrivilegeForbid(const QVariantMap& params)
 {
     // No parent: deleted later by this call, guarded because a quit may take it first.
@@ -52,7 +43,8 @@ bool KPrivilegeHandler::checkAIPrivilegeForbid(const QVariantMap& params)
     {
         // An answer inside the check comes on a later turn, inside the wait below.
         const AnswerStartScope starting = answer.startScope();
-        const AIPrivilegeCheck check = aiPrivilegeCheck();
+        // The knob's check when one is set (tests), else the notice.
+        const AIPrivilegeCheck check = platform::tuning::aiUsageCheck().get();
         auto give = [answer](bool value) { answer.finish(value); };
         if (check)
             check(params, give);

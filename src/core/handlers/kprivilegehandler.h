@@ -20,7 +20,4 @@ public:
     ~KPrivilegeHandler() override;
 
     bool checkAIPrivilegeForbid(const QVariantMap& params) override;
-
-    // Where the check goes instead of the AI-usage notice (tests); an empty check restores the notice.
-    static void setAIPrivilegeCheck(AIPrivilegeCheck check);
 };
