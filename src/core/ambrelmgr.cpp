@@ -13,8 +13,8 @@
 #include "opsconfig/norvaneservice/knorvaneserviceimp.h"
 #include "opsconfig/norvaneservice/opdata.h"
 #include "titlebar/ktitlebaruserwidget.h"
-#include "workflow/kcontrollergetter.h"
-#include "workflow/kprivilegeconfigmgr.h"
+#include "workflow/config/kprivilegeconfigmgr.h"
+#include "workflow/sessions/kcontrollergetter.h"
 
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"

@@ -10,7 +10,7 @@
 #include "ambrel/tipresult.h"
 #include "knorvanedevfault.h"
 #include "oppanel/widgets/koperationwnd.h"
-#include "workflow/kcontrollergetter.h"
+#include "workflow/sessions/kcontrollergetter.h"
 
 #include "support/eventloop.h"
 #include "support/logcapture.h"

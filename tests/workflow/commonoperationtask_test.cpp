@@ -1,4 +1,4 @@
-#include "workflow/commonoperationtask.h"
+#include "workflow/tasks/commonoperationtask.h"
 
 #include "support/ambreltest.h"
 

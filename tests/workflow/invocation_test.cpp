@@ -1,7 +1,7 @@
 #include "invocationfakes.h"
 
-#include "workflow/kasynccallsession.h"
-#include "workflow/kcontrollergetter.h"
+#include "workflow/sessions/kasynccallsession.h"
+#include "workflow/sessions/kcontrollergetter.h"
 
 #include "support/ambreltest.h"
 #include "support/eventloop.h"

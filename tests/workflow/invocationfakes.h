@@ -3,10 +3,10 @@
 #include "ambrel/createwidgetresult.h"
 #include "ambrel/opparam.h"
 #include "ambrel/showdialogresult.h"
-#include "workflow/iasyncexecutor.h"
-#include "workflow/icontextconstructor.h"
-#include "workflow/iprivconfigprovider.h"
-#include "workflow/kasyncinvocationcontroller.h"
+#include "workflow/config/iprivconfigprovider.h"
+#include "workflow/executors/iasyncexecutor.h"
+#include "workflow/executors/icontextconstructor.h"
+#include "workflow/sessions/kasyncinvocationcontroller.h"
 
 #include <QList>
 #include <QPointer>

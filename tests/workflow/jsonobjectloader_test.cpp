@@ -1,4 +1,4 @@
-#include "workflow/kjsonobjectloader.h"
+#include "workflow/config/kjsonobjectloader.h"
 
 #include "support/ambreltest.h"
 #include "support/logcapture.h"

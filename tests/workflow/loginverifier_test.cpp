@@ -1,4 +1,4 @@
-#include "workflow/loginverifier.h"
+#include "workflow/tasks/loginverifier.h"
 
 #include "support/ambreltest.h"
 #include "support/eventloop.h"

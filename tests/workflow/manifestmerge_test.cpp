@@ -1,4 +1,4 @@
-#include "workflow/kprivhelper.h"
+#include "workflow/config/kprivhelper.h"
 
 #include "support/ambreltest.h"
 #include "support/logcapture.h"

@@ -1,10 +1,10 @@
 #include "invocationfakes.h"
 
-#include "workflow/kappopshowpaneloverseaexecutor.h"
-#include "workflow/kcontextconstructor.h"
-#include "workflow/koperationcontroller.h"
-#include "workflow/kprivhelper.h"
-#include "workflow/kprivmanifests.h"
+#include "workflow/config/kprivhelper.h"
+#include "workflow/config/kprivmanifests.h"
+#include "workflow/executors/kappopshowpaneloverseaexecutor.h"
+#include "workflow/executors/kcontextconstructor.h"
+#include "workflow/sessions/koperationcontroller.h"
 
 #include "support/ambreltest.h"
 #include "support/eventloop.h"

@@ -1,5 +1,5 @@
-#include "workflow/kprivmanifests.h"
-#include "workflow/operationinfogetter.h"
+#include "workflow/config/kprivmanifests.h"
+#include "workflow/config/operationinfogetter.h"
 
 #include "support/ambreltest.h"
 #include "support/logcapture.h"

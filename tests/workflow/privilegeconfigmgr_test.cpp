@@ -1,8 +1,8 @@
 #include "core/ambrelmgr.h"
-#include "workflow/kprivilegeconfigmgr.h"
-#include "workflow/kprivmanifests.h"
-#include "workflow/kworkflowtemplate.h"
-#include "workflow/operationinfogetter.h"
+#include "workflow/config/kprivilegeconfigmgr.h"
+#include "workflow/config/kprivmanifests.h"
+#include "workflow/config/operationinfogetter.h"
+#include "workflow/engine/kworkflowtemplate.h"
 
 #include "support/ambreltest.h"
 #include "support/logcapture.h"

@@ -4,8 +4,8 @@
 #include "ambrel/ikhandlergetter.h"
 #include "ambrel/ikpromotionhandler.h"
 #include "core/ambrelmgr.h"
-#include "workflow/kcontrollergetter.h"
-#include "workflow/kprivilegeconfigmgr.h"
+#include "workflow/config/kprivilegeconfigmgr.h"
+#include "workflow/sessions/kcontrollergetter.h"
 
 #include "support/ambreltest.h"
 #include "support/eventloop.h"

@@ -1,6 +1,6 @@
-#include "workflow/kuniversalfactory.h"
-#include "workflow/kuniversalfactoryitemimpl.h"
-#include "workflow/workflownodetype.h"
+#include "workflow/engine/workflownodetype.h"
+#include "workflow/executors/kuniversalfactory.h"
+#include "workflow/executors/kuniversalfactoryitemimpl.h"
 
 #include "support/ambreltest.h"
 #include "support/logcapture.h"

@@ -1,7 +1,7 @@
-#include "workflow/iworkflownodetask.h"
-#include "workflow/kworkflowengine.h"
-#include "workflow/kworkflownode.h"
-#include "workflow/router.h"
+#include "workflow/engine/kworkflowengine.h"
+#include "workflow/engine/kworkflownode.h"
+#include "workflow/engine/router.h"
+#include "workflow/tasks/iworkflownodetask.h"
 
 #include "support/ambreltest.h"
 #include "support/eventloop.h"

@@ -1,4 +1,4 @@
-#include "workflow/kworkflowtemplate.h"
+#include "workflow/engine/kworkflowtemplate.h"
 
 #include "support/ambreltest.h"
 #include "support/logcapture.h"

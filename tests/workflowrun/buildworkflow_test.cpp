@@ -1,12 +1,12 @@
 // Engines built from templates with the module's own node-task registration.
 
-#include "workflow/commonoperationtask.h"
-#include "workflow/kprivilegeconfigmgr.h"
-#include "workflow/kworkflowengine.h"
-#include "workflow/kworkflownode.h"
-#include "workflow/kworkflowtemplate.h"
-#include "workflow/loginverifier.h"
-#include "workflow/workflowregistration.h"
+#include "workflow/config/kprivilegeconfigmgr.h"
+#include "workflow/engine/kworkflowengine.h"
+#include "workflow/engine/kworkflownode.h"
+#include "workflow/engine/kworkflowtemplate.h"
+#include "workflow/executors/workflowregistration.h"
+#include "workflow/tasks/commonoperationtask.h"
+#include "workflow/tasks/loginverifier.h"
 
 #include "support/ambreltest.h"
 #include "support/logcapture.h"

@@ -11,8 +11,8 @@
 #include "core/ambrelmgr.h"
 #include "knorvanedevfault.h"
 #include "oppanel/widgets/koperationpopupnpswidget.h"
-#include "workflow/kcontrollergetter.h"
-#include "workflow/kprivilegeconfigmgr.h"
+#include "workflow/config/kprivilegeconfigmgr.h"
+#include "workflow/sessions/kcontrollergetter.h"
 
 #include "support/eventloop.h"
 #include "support/logcapture.h"

@@ -2,8 +2,8 @@
 
 #include "core/ambrelmgr.h"
 #include "core/logline.h"
-#include "workflow/kcontrollergetter.h"
-#include "workflow/kprivilegeconfigmgr.h"
+#include "workflow/config/kprivilegeconfigmgr.h"
+#include "workflow/sessions/kcontrollergetter.h"
 
 #include "vmolite/kxloggerlite.h"
 

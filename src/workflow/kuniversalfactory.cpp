@@ -1,4 +1,0 @@
-#include "workflow/kuniversalfactory.h"
-
-template class KUniversalFactory<IAsyncExecutor>;
-template class KUniversalFactory<IWorkflowNodeTask>;
