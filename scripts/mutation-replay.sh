@@ -139,6 +139,13 @@ def judge(kind, answers, online):
         items = kind.items(answer)
         for code in kind.codes:
             item = items.get(code)
+            if item is None:
+                # Stored channels are compared without case and answered as stored: a changed
+                # letter of a stored code still answers it.
+                item = next((value for key, value in items.items() if key.lower() == code.lower()), None)
+                if isinstance(item, dict) and item:
+                    verdicts.append("changed")
+                    continue
             if item == kind.expected[code]:
                 verdicts.append("good")
             elif isinstance(item, dict) and item:

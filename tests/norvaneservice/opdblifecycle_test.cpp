@@ -116,23 +116,94 @@ TEST_F(OpDbLifecycle, ListenerLeavesTheCentreWithItsConfiguration)
     }
 }
 
-TEST_F(OpDbLifecycle, DamagedFileIsMovedAsideAndStartedAfresh)
+// A file the database cannot use, found as it opens.
+struct UnusableFileCase
 {
-    const QByteArray garbage = QByteArray("garbage, not a database ").repeated(400);
-    writeFile(dbPath(), garbage);
+    const char* name;
+    std::function<QByteArray()> make; // the file's bytes
+    int level;
+    const char* function;
+    const char* line;
+};
+
+void PrintTo(const UnusableFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OpDbUnusableFile : public OpDbTest, public ::testing::WithParamInterface<UnusableFileCase>
+{
+};
+
+TEST_P(OpDbUnusableFile, FileIsMovedAsideAndStartedAfresh)
+{
+    const QByteArray bytes = GetParam().make();
+    QDir().mkpath(QFileInfo(dbPath()).absolutePath());
+    QFile file(dbPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    auto service = makeService();
+    EXPECT_TRUE(logHas(GetParam().level, QLatin1String(GetParam().function), QLatin1String(GetParam().line)));
+    EXPECT_EQ(damagedCopy(), bytes);
+    writeNow(*service, {item(QStringLiteral("ch_a"))});
+    EXPECT_EQ(readChannels(*service, {QStringLiteral("ch_a")}), QStringList{QStringLiteral("ch_a")});
+}
+
+// A sound file of the module's own holding one row, as bytes; `changes` run on it first.
+QByteArray soundFile(const QStringList& changes = {})
+{
+    {
+        auto service = std::make_unique<OpDBService>();
+        EXPECT_TRUE(service->Initialize());
+        EXPECT_TRUE(service->write(OpDbTest::answer({OpDbTest::item(QStringLiteral("ch_old"))})));
+    }
+    for (const QString& change : changes)
+        EXPECT_EQ(OpDbTest::dump(change), QStringList());
+    QFile file(OpDbTest::dbPath());
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    QFile::remove(OpDbTest::dbPath());
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpDbUnusableFile,
+    ::testing::Values(
+        UnusableFileCase{"Garbage", [] { return QByteArray("garbage, not a database ").repeated(400); }, 3,
+                         "norvaneservice::DBAccess::Open", "try repaire db result 1"},
+        // A schema format number no SQLite knows: "unsupported file format".
+        UnusableFileCase{"RefusedHeader",
+                         [] {
+                             QByteArray bytes = soundFile();
+                             bytes[47] = 5;
+                             return bytes;
+                         },
+                         3, "norvaneservice::DBAccess::Open", "try repaire db result 1"},
+        UnusableFileCase{"ForeignTable",
+                         [] {
+                             return soundFile(
+                                 {QStringLiteral("DROP TABLE norvaneOp"),
+                                  QStringLiteral("CREATE TABLE norvaneOp (id INTEGER, answer TEXT)")});
+                         },
+                         2, "norvaneservice::OpDBService::Initialize",
+                         "db table is not the one this module makes, the file is taken as damaged"}),
+    [](const ::testing::TestParamInfo<UnusableFileCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OpDbLifecycle, DamagedFileIsCheckedBeforeItIsMovedAside)
+{
+    QDir().mkpath(QFileInfo(dbPath()).absolutePath());
+    QFile file(dbPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray("garbage, not a database ").repeated(400));
+    file.close();
 
     auto service = makeService();
     const QString open = QStringLiteral("norvaneservice::DBAccess::Open");
     EXPECT_TRUE(logHas(3, open, QStringLiteral("config db result 0")));
     EXPECT_TRUE(logHas(3, open, QStringLiteral("check db result 0")));
     EXPECT_TRUE(logHas(3, open, QStringLiteral("try repaire db result 1")));
-
-    QFile kept(vmolite::KDB::damagedCopyPath(dbPath()));
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), garbage);
-
-    writeNow(*service, {item(QStringLiteral("ch_a"))});
-    EXPECT_EQ(readChannels(*service, {QStringLiteral("ch_a")}), QStringList{QStringLiteral("ch_a")});
 }
 
 TEST_F(OpDbLifecycle, FileHeldByAnotherProcessIsNeitherCheckedNorTouchedAndIsTriedAgainLater)

@@ -19,6 +19,8 @@ const int kReaderBusyTimeoutMs = 200;
 const qint64 kJournalSizeLimitBytes = 10485760;
 const char kIntegrityCheck[] = "PRAGMA integrity_check";
 const char kIntegrityOk[] = "ok";
+// SQLITE_ERROR: also what SQLite answers for a file whose header it refuses.
+const int kGenericError = 1;
 // Reads differ by their number of codes; past this many kept statements they
 // are all let go rather than kept without bound.
 constexpr std::size_t kMaxKeptStatements = 16;
@@ -157,10 +159,13 @@ bool DBAccess::Open(const QString& path, const DamageHandler& moveAside)
     }
 
     // Only a file that SQLite itself calls damaged is replaced; one that could
-    // not be configured because it is unreadable keeps its data.
+    // not be configured because it is unreadable keeps its data. A file whose
+    // header SQLite refuses ("unsupported file format") fails both with its
+    // generic error: that is a damaged one too.
     const bool checkRan = checkError == 0;
+    const bool refused = configError == kGenericError && checkError == kGenericError;
     const bool damaged = vmolite::KDB::isDamageError(configError) ||
-                         vmolite::KDB::isDamageError(checkError) || (checkRan && !sound);
+                         vmolite::KDB::isDamageError(checkError) || (checkRan && !sound) || refused;
     if (damaged) {
         m_statements.clear();
         m_db.close();

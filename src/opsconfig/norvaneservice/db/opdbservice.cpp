@@ -119,6 +119,11 @@ bool OpDBService::Initialize()
 
     OpTableCreater creater;
     creater.Run(m_readAccess.get());
+    if (!creater.holdsOwnTable(m_readAccess.get())) {
+        NORVANE_LOG_WARNING(L"db table is not the one this module makes, the file is taken as damaged");
+        close();
+        return moveDamagedFileAside(m_path) && Initialize();
+    }
 
     m_worker = std::make_unique<ThreadWorkerHelper>();
     if (!m_workerThread) {

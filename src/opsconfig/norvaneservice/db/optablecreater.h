@@ -16,4 +16,8 @@ public:
     ~OpTableCreater() override;
 
     bool Run(norvaneservice::DBAccess* connection);
+    // False when the file holds a table of that name made by another statement
+    // (one the module's reads and writes do not fit); true when it is this one
+    // or cannot be read.
+    bool holdsOwnTable(norvaneservice::DBAccess* connection);
 };
