@@ -221,13 +221,20 @@ TEST_F(OpDbLifecycle, FileHeldByAnotherProcessIsNeitherCheckedNorTouchedAndIsTri
     EXPECT_TRUE(logHas(3, open, QStringLiteral("config db result 0")));
     EXPECT_TRUE(
         logHas(1, open, QStringLiteral("db busy, not checked. error=5, errorMsg=database is locked")));
-    EXPECT_TRUE(logHas(2, QStringLiteral("norvaneservice::OpDBService::Initialize"),
-                       QStringLiteral("db busy, going on without it, next try in 30000 ms")));
+    const QString initialize = QStringLiteral("norvaneservice::OpDBService::Initialize");
+    EXPECT_TRUE(
+        logHas(2, initialize, QStringLiteral("db busy, going on without it, next try at its next write")));
     EXPECT_FALSE(logText().contains(QStringLiteral("check db result")));
     EXPECT_FALSE(logText().contains(QStringLiteral("write access")));
-    // Without its file the database answers nothing and drops its jobs, at once.
+    // Without its file the database answers nothing, at once; the next write finds it busy
+    // again and is dropped, and the file is tried only after a while.
     EXPECT_EQ(readChannels(service, {QStringLiteral("ch_a")}), QStringList{QStringLiteral("<failed>")});
+    EXPECT_EQ(logText().count(QStringLiteral("db busy, not checked")), 1);
     EXPECT_FALSE(service.write(answer({item(QStringLiteral("ch_b"))})));
+    EXPECT_TRUE(logHas(2, initialize, QStringLiteral("db busy, going on without it, next try in 30000 ms")));
+    EXPECT_FALSE(service.write(answer({item(QStringLiteral("ch_b"))})));
+    EXPECT_EQ(readChannels(service, {QStringLiteral("ch_a")}), QStringList{QStringLiteral("<failed>")});
+    EXPECT_EQ(logText().count(QStringLiteral("db busy, not checked")), 2);
 
     ASSERT_TRUE(holder.release());
     platform::tuning::databaseBusyRetryMs().set(1);

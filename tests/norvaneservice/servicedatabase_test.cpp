@@ -146,5 +146,19 @@ TEST_F(ServiceDatabaseTest, FileHeldByAnotherProcessIsAnsweredFromTheNetworkAndU
     EXPECT_TRUE(damagedCopy().isEmpty());
 }
 
+TEST_F(ServiceDatabaseTest, FileHeldOnlyAsTheServiceStartsStoresItsFirstAnswer)
+{
+    DatabaseHolder holder;
+    ASSERT_TRUE(holder.hold(dbPath()));
+    server.setResponse(QLatin1String(kActivityPath), ok({item(kA, "first")}));
+    ASSERT_TRUE(ask({kA})); // finds the file busy
+    ASSERT_TRUE(holder.release());
+
+    ASSERT_TRUE(waitForAnswers(1));
+    EXPECT_EQ(title(answers().first(), kA), "first");
+    waitForDatabase();
+    EXPECT_EQ(storedRows(), QStringList({storedRow(kA, "first")}));
+}
+
 } // namespace
 } // namespace testsupport

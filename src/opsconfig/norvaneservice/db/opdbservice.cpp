@@ -107,10 +107,15 @@ bool OpDBService::Initialize()
         close();
         if (m_busy) {
             m_busySince.start();
-            NORVANE_LOG_WARNING(L"db busy, going on without it, next try in %d ms", busyRetryMs());
+            ++m_busyInARow;
+            if (m_busyInARow == 1)
+                NORVANE_LOG_WARNING(L"db busy, going on without it, next try at its next write");
+            else
+                NORVANE_LOG_WARNING(L"db busy, going on without it, next try in %d ms", busyRetryMs());
         }
         return false;
     }
+    m_busyInARow = 0;
     if (m_readAccess->damaged() || m_writeAccess->damaged()) {
         NORVANE_LOG_WARNING(L"db damaged and kept, going on without it");
         close();
@@ -139,7 +144,7 @@ bool OpDBService::query(const QStringList& codes, QList<OpChannelData>* rows, bo
 {
     if (!rows)
         return false;
-    recover();
+    recover(Use::Read);
     if (!m_readAccess || !m_readAccess->opened())
         return false;
     OpChannelDataQuery query;
@@ -148,7 +153,7 @@ bool OpDBService::query(const QStringList& codes, QList<OpChannelData>* rows, bo
 
 bool OpDBService::write(const ResponseResult& result)
 {
-    recover();
+    recover(Use::Write);
     DBAccess* connection = m_writeAccess.get();
     const std::shared_ptr<DamagedWrites> damagedWrites = m_damagedWrites;
     return postJob([connection, result, damagedWrites](DbOperatorBackend* backend) {
@@ -159,7 +164,7 @@ bool OpDBService::write(const ResponseResult& result)
 
 void OpDBService::onDataChanged(int changeType, const QVariant& payload)
 {
-    recover();
+    recover(Use::Write);
     switch (changeType) {
     case DataChangeCenter::Taints:
         postJob(std::bind(&DbOperatorBackend::updateTants, _1, m_writeAccess.get(),
@@ -198,7 +203,7 @@ bool OpDBService::waitForIdle(int timeoutMs)
     return done->tryAcquire(1, timeoutMs);
 }
 
-void OpDBService::recover()
+void OpDBService::recover(Use use)
 {
     if (m_reopen) {
         Initialize();
@@ -209,7 +214,10 @@ void OpDBService::recover()
         replaceDamagedFile();
         return;
     }
-    if (m_busySince.isValid() && m_busySince.elapsed() >= busyRetryMs())
+    // A file busy once (another process making it) is tried again when there is something to
+    // write; busy again, only after a while.
+    const bool soon = m_busyInARow == 1 && use == Use::Write;
+    if (m_busySince.isValid() && m_busySince.elapsed() >= (soon ? 0 : busyRetryMs()))
         Initialize();
 }
 

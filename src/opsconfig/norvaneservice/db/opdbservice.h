@@ -24,8 +24,8 @@ namespace norvaneservice {
 // process; the answers whose writes found the damage are written to the fresh
 // file. Every database of the process on that file closes first and opens
 // the fresh one at its next use. A file another connection holds is left
-// alone: the database goes on without it and tries again at its first use
-// after a while.
+// alone: the database goes on without it and tries again at its next write,
+// and when that finds it busy too, at its first use after a while.
 class AMBREL_TEST_EXPORT OpDBService : public QObject,
                                        public DatabaseService,
                                        public DataChangeCenter::Listener
@@ -54,9 +54,15 @@ protected:
 private:
     struct DamagedWrites;
 
+    enum class Use
+    {
+        Read,
+        Write,
+    };
+
     // Before a read or a job: opens again after another database replaced
     // the file, replaces a damaged file, tries a busy one again when due.
-    void recover();
+    void recover(Use use);
     bool foundDamage() const;
     void replaceDamagedFile();
     bool moveDamagedFileAside(const QString& path);
@@ -70,6 +76,7 @@ private:
     QString m_path;                                 // of the last Initialize
     bool m_reopen = false;
     QElapsedTimer m_busySince; // valid while the file was busy at the last Initialize
+    int m_busyInARow = 0;
 };
 
 // Makes the database of a configuration (`parent`), initialises it (logging
