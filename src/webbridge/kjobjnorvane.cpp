@@ -6,6 +6,7 @@
 #include "webbridge/kjobjnorvanehandler.h"
 #include "webbridge/kjsonvalue.h"
 #include "webbridge/kjspageargs.h"
+#include "webbridge/kjspagedialogturn.h"
 #include "webbridge/knorvaneinsufficientcallback.h"
 #include "webbridge/norvaneservicehelper.h"
 
@@ -34,6 +35,8 @@ const QString kNoService = QStringLiteral("get norvane service failed");
 const QString kEmptyToken = QStringLiteral("empty token");
 const QString kEmptyPlatform = QStringLiteral("platform token");
 const QString kReportFail = QStringLiteral("report fail");
+// The page has an information dialog pending or open.
+const QString kDialogRefused = QStringLiteral("request refused");
 
 const QString kCodeKey = QStringLiteral("adCode");
 const QString kSourceKey = QStringLiteral("from");
@@ -234,7 +237,7 @@ HRESULT KJObjNorVane::openNorVaneInfoDialog(IJSExtentionObject* object, const Js
     return S_OK;
 }
 
-HRESULT KJObjNorVane::createNorVaneInfoDialog(IJSExtentionObject* object, const JsCallerContext*,
+HRESULT KJObjNorVane::createNorVaneInfoDialog(IJSExtentionObject* object, const JsCallerContext* context,
                                               JsArgs* args, VARIANT*, KJSVariant* error)
 {
     if (!object)
@@ -242,8 +245,17 @@ HRESULT KJObjNorVane::createNorVaneInfoDialog(IJSExtentionObject* object, const 
     QVariantMap params;
     if (!firstParams(args, &params))
         return fail(error, kEmptyJson);
-    QMetaObject::invokeMethod(KJObjNorVaneHandler::instance(), "createNorVaneInfoDialog",
-                              Qt::QueuedConnection, Q_ARG(QJsonObject, jsonObjectOf(params)));
+    const KJSPageDialogTurn::Handle turn = KJSPageDialogTurn::take(context ? *context : kNoParticularCaller);
+    if (!turn)
+        return fail(error, kDialogRefused);
+    // The dialog runs modally inside the call: the page's turn goes back once it returned.
+    KJObjNorVaneHandler* handler = KJObjNorVaneHandler::instance();
+    QMetaObject::invokeMethod(
+        handler,
+        [handler, configuration = jsonObjectOf(params), turn] {
+            handler->createNorVaneInfoDialog(configuration);
+        },
+        Qt::QueuedConnection);
     return S_OK;
 }
 
@@ -264,6 +276,9 @@ HRESULT KJObjNorVane::getInsufficientNorVaneConfig(IJSExtentionObject* object, c
     const QVariantMap filter = KJSPageArgs::object(params, kFilterKey);
     QVariantMap extra = KJSPageArgs::object(params, kExtraDataKey);
     const bool needRetry = KJSPageArgs::boolean(params, kNeedRetryKey, true);
+    KJSPageDialogTurn::Handle turn = KJSPageDialogTurn::take(context ? *context : kNoParticularCaller);
+    if (!turn)
+        return fail(error, kDialogRefused);
     // Only the module places a callback: a page's own entries would name any object and slot.
     extra.remove(kCallBackObjectKey);
     extra.remove(kCallBackFuncKey);
@@ -274,7 +289,7 @@ HRESULT KJObjNorVane::getInsufficientNorVaneConfig(IJSExtentionObject* object, c
         extra.insert(kCallBackFuncKey, QLatin1String(kJsCallback));
     }
     const bool accepted = KJObjNorVaneHandler::instance()->getInsufficientNorVaneConfig(
-        code, source, extra, noCache, timeout, filter, needRetry);
+        code, source, extra, noCache, timeout, filter, needRetry, std::move(turn));
     // A refused request still answers the page once, on a later turn.
     if (!accepted && callback)
         callback->refuse();

@@ -5,6 +5,7 @@
 #include "core/logline.h"
 #include "webbridge/kaiprivilegenotice.h"
 #include "webbridge/kjspageargs.h"
+#include "webbridge/kjspagedialogturn.h"
 #include "webbridge/knorvanewebdialog.h"
 #include "webbridge/norvaneconfigcompletion.h"
 #include "webbridge/norvanewarningdialog.h"
@@ -263,6 +264,14 @@ bool KJObjNorVaneHandler::getInsufficientNorVaneConfig(const QString& code, cons
                                                        const QVariantMap& extra, bool noCache, int timeout,
                                                        const QVariantMap& filter, bool needRetry)
 {
+    return getInsufficientNorVaneConfig(code, source, extra, noCache, timeout, filter, needRetry, nullptr);
+}
+
+bool KJObjNorVaneHandler::getInsufficientNorVaneConfig(const QString& code, const QString& source,
+                                                       const QVariantMap& extra, bool noCache, int timeout,
+                                                       const QVariantMap& filter, bool needRetry,
+                                                       std::shared_ptr<KJSPageDialogTurn> turn)
+{
     NorVaneRequestInfo request;
     request.code = code;
     request.source = source;
@@ -274,8 +283,11 @@ bool KJObjNorVaneHandler::getInsufficientNorVaneConfig(const QString& code, cons
     // pay source is a field of the request's body.
     carryPaySource(extra, &request);
     request.receiver = this;
-    request.callback = [this, extra](NorVaneStatus status, const QList<QJsonObject>& objects) {
+    // Held by the callback, which the client may keep after the answer: given back once the dialog ended.
+    auto heldTurn = std::make_shared<std::shared_ptr<KJSPageDialogTurn>>(std::move(turn));
+    request.callback = [this, extra, heldTurn](NorVaneStatus status, const QList<QJsonObject>& objects) {
         handleInsufficientNorVaneConfig(status, objects, extra);
+        heldTurn->reset();
     };
     const bool accepted = AmbrelMgr::instance() && AmbrelMgr::instance()->getNorVaneConfigAsync(request);
     if (!accepted)

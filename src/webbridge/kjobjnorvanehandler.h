@@ -13,7 +13,9 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
+class KJSPageDialogTurn;
 class KLiteContentDlg;
 
 // The module's Qt-side partner of the JavaScript extension object: one per
@@ -41,6 +43,11 @@ public:
     // the request; otherwise nothing is shown and nobody is called back.
     bool getInsufficientNorVaneConfig(const QString& code, const QString& source, const QVariantMap& extra,
                                       bool noCache, int timeout, const QVariantMap& filter, bool needRetry);
+    // The same for a page: `turn` is held until the reminder's dialog has ended
+    // (or the request came to nothing).
+    bool getInsufficientNorVaneConfig(const QString& code, const QString& source, const QVariantMap& extra,
+                                      bool noCache, int timeout, const QVariantMap& filter, bool needRetry,
+                                      std::shared_ptr<KJSPageDialogTurn> turn);
 
     // A new information dialog for the configuration, owned by the caller.
     static KLiteContentDlg* createNorVaneInfoDlg(const QJsonObject& configuration);

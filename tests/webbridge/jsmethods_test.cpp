@@ -35,6 +35,7 @@
 #include "testing/webdialogtesting.h"
 #include "vmolite/ijsextentionobject.h"
 #include "vmolite/kdcinfoc.h"
+#include "vmolite/klitecontentdlg.h"
 #include "vmolite/kxcommonwebwidget.h"
 #include "win/comptr.h"
 
@@ -621,6 +622,68 @@ TEST_F(JsMethods, TenMegabyteTextsReachTheInformationDialogCutInOneTurn)
                   QStringLiteral("\u2026 (10485760 characters, cut)"));
 }
 
+TEST_F(JsMethods, APageHasOneInformationDialogAtATime)
+{
+    KJsPageDriver other(core.get(), 2);
+    other.setFunctionSink([this](const QString& name, const QJsonArray&) { calls.append(name); });
+    QList<KJsPageDriver::Answer> whileOpen;
+    pt::setModalDialogHook([&](KLiteContentDlg*) {
+        if (!whileOpen.isEmpty())
+            return;
+        whileOpen.append(call(QStringLiteral("createNorVaneInfoDialog"), args(R"([{"title": "nested"}])")));
+        whileOpen.append(call(QStringLiteral("getInsufficientNorVaneConfig"),
+                              args(R"([{"adCode": "AMBRNONE01"}, {"$fn": "f"}])")));
+    });
+    ASSERT_EQ(call(QStringLiteral("createNorVaneInfoDialog"), args(R"([{"title": "first"}])")).hr, S_OK);
+    const KJsPageDriver::Answer queued =
+        call(QStringLiteral("createNorVaneInfoDialog"), args(R"([{"title": "second"}])"));
+    EXPECT_EQ(queued.hr, E_FAIL) << "the first is still on its way";
+    EXPECT_EQ(queued.error, QStringLiteral("request refused"));
+    ASSERT_EQ(other.call(QStringLiteral("createNorVaneInfoDialog"), args(R"([{"title": "other page"}])")).hr,
+              S_OK);
+    drainPostedEvents();
+
+    ASSERT_EQ(whileOpen.size(), 2);
+    for (const KJsPageDriver::Answer& answer : whileOpen) {
+        EXPECT_EQ(answer.hr, E_FAIL);
+        EXPECT_EQ(answer.error, QStringLiteral("request refused"));
+    }
+    QStringList titles;
+    for (const pt::ModalDialogRun& run : pt::modalDialogRuns())
+        titles.append(run.title);
+    EXPECT_EQ(titles, (QStringList{"first", "other page"}));
+    EXPECT_TRUE(calls.isEmpty()) << "a refused call calls no function";
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    // Closed, the page may ask again.
+    ASSERT_EQ(call(QStringLiteral("createNorVaneInfoDialog"), args(R"([{"title": "again"}])")).hr, S_OK);
+    drainPostedEvents();
+    EXPECT_EQ(pt::modalDialogRuns().size(), 3);
+}
+
+TEST_F(JsMethods, APageWaitingForItsReminderHasNoOtherInformationDialog)
+{
+    QList<KJsPageDriver::Answer> whileOpen;
+    pt::setModalDialogHook([&](KLiteContentDlg*) {
+        whileOpen.append(call(QStringLiteral("createNorVaneInfoDialog"), args(R"([{"title": "nested"}])")));
+    });
+    ASSERT_EQ(call(QStringLiteral("getInsufficientNorVaneConfig"),
+                   args(R"([{"adCode": "AMBRNONE01", "needRetry": false}, {"$fn": "f"}])"))
+                  .hr,
+              S_OK);
+    const KJsPageDriver::Answer waiting =
+        call(QStringLiteral("createNorVaneInfoDialog"), args(R"([{"title": "meanwhile"}])"));
+    EXPECT_EQ(waiting.error, QStringLiteral("request refused")) << "the reminder's answer is on its way";
+    ASSERT_TRUE(waitForCalls(1));
+    drainPostedEvents();
+    ASSERT_EQ(whileOpen.size(), 1);
+    EXPECT_EQ(whileOpen.first().error, QStringLiteral("request refused"));
+    pt::setModalDialogHook(nullptr);
+    EXPECT_EQ(call(QStringLiteral("createNorVaneInfoDialog"), args(R"([{"title": "after"}])")).hr, S_OK);
+    drainPostedEvents();
+    EXPECT_EQ(pt::modalDialogRuns().size(), 2);
+}
+
 TEST_F(JsMethods, ReminderAnswersThePageFunctionThroughTheCoreOnce)
 {
     pt::queueDialogPress(pt::kDialogPressEsc);
@@ -677,6 +740,8 @@ TEST_F(JsMethods, RefusedReminderStillAnswersThePageOnceOnALaterTurn)
     EXPECT_EQ(calls,
               QStringList({QStringLiteral(R"(f [{"code":false,"errormsg":"request refused","result":0}])")}));
     EXPECT_TRUE(pt::modalDialogRuns().isEmpty());
+    EXPECT_EQ(call(QStringLiteral("createNorVaneInfoDialog"), args(R"([{"title": "t"}])")).hr, S_OK)
+        << "a request not taken gives the page's turn back";
 }
 
 TEST_F(JsMethods, AINoticeAnswersThePageWithContinue)
