@@ -46,7 +46,8 @@ QJsonValue readValueAt(const VARIANT& value, int depth)
         return QJsonValue();
     switch (value.vt) {
     case VT_BOOL:
-        return value.boolVal != 0;
+        // As the host's core reads it: only VARIANT_TRUE is true.
+        return value.boolVal == VARIANT_TRUE;
     case VT_I4:
         return qint64(value.lVal);
     case VT_I8:

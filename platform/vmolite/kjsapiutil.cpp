@@ -9,6 +9,7 @@
 #include <QJsonValue>
 #include <QVariantList>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -190,9 +191,10 @@ KJSVariant coreValue(const QVariant& value)
         return result;
     case QMetaType::Double:
     case QMetaType::Float: {
-        // JSON numbers come as doubles; whole ones read back as integers.
+        // JSON numbers come as doubles; whole ones read back as integers. The
+        // range is checked first: casting a double outside it is undefined.
         const double number = value.toDouble();
-        if (number == double(std::int32_t(number)) && number >= -2147483648.0 && number <= 2147483647.0)
+        if (number >= -2147483648.0 && number <= 2147483647.0 && number == std::trunc(number))
             result.setInt(std::int32_t(number));
         else
             result.setDouble(number);

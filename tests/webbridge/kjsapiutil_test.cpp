@@ -12,6 +12,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+#include <limits>
+
 using namespace testsupport;
 
 namespace {
@@ -86,5 +89,52 @@ TEST_F(JsApiUtil, MapsBecomeCoreObjectsAndTheAnswerCarriesSuccessOriginAndData)
         QJsonDocument(KJsPageDriver::readValue(result.variant()).toObject()).toJson(QJsonDocument::Compact),
         QByteArray(R"({"origin":"","success":false})"));
 }
+
+// How a number of a map reaches the page: whole ones within 32 bits as
+// integers, everything else as a double, out-of-range values never cast.
+struct NumberRow
+{
+    const char* name;
+    double number;
+    VARTYPE vt;
+};
+
+void PrintTo(const NumberRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class JsApiUtilNumbers : public JsApiUtil, public ::testing::WithParamInterface<NumberRow>
+{
+};
+
+TEST_P(JsApiUtilNumbers, WholeNumbersReachThePageAsIntegers)
+{
+    const NumberRow& row = GetParam();
+    const win::ComPtr<IJSONValue> value = win::ComPtr<IJSONValue>::adopt(
+        KJSApiUtil::variantMapToV8JsonValue({{QStringLiteral("n"), QVariant(row.number)}}));
+    ASSERT_TRUE(value);
+    KJSVariant item;
+    ASSERT_EQ(value->getValue(QStringLiteral("n"), &item), S_OK);
+    EXPECT_EQ(item.vt(), row.vt);
+    if (row.vt == VT_I4)
+        EXPECT_EQ(item.variant().lVal, LONG(row.number));
+    else if (std::isnan(row.number))
+        EXPECT_TRUE(std::isnan(item.variant().dblVal));
+    else
+        EXPECT_EQ(item.variant().dblVal, row.number);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsApiUtilNumbers,
+    ::testing::Values(NumberRow{"five", 5.0, VT_I4}, NumberRow{"minus_three", -3.0, VT_I4},
+                      NumberRow{"zero", 0.0, VT_I4}, NumberRow{"largest_int", 2147483647.0, VT_I4},
+                      NumberRow{"smallest_int", -2147483648.0, VT_I4},
+                      NumberRow{"just_over", 2147483648.0, VT_R8},
+                      NumberRow{"just_under", -2147483649.0, VT_R8}, NumberRow{"half", 2.5, VT_R8},
+                      NumberRow{"huge", 1e300, VT_R8}, NumberRow{"huge_negative", -1e300, VT_R8},
+                      NumberRow{"infinite", std::numeric_limits<double>::infinity(), VT_R8},
+                      NumberRow{"not_a_number", std::numeric_limits<double>::quiet_NaN(), VT_R8}),
+    [](const ::testing::TestParamInfo<NumberRow>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -99,6 +99,20 @@ TEST_F(JsonValue, TypedGettersConvertOrAnswerTheDefault)
     EXPECT_EQ(value->getString(QStringLiteral("missing"), QStringLiteral("d")), QStringLiteral("d"));
 }
 
+TEST_F(JsonValue, BooleansAreStoredAsVariantTrueAndFalse)
+{
+    value->setBool(QStringLiteral("yes"), true);
+    value->setBool(QStringLiteral("no"), false);
+    KJSVariant yes;
+    KJSVariant no;
+    ASSERT_EQ(value->getValue(QStringLiteral("yes"), &yes), S_OK);
+    ASSERT_EQ(value->getValue(QStringLiteral("no"), &no), S_OK);
+    EXPECT_EQ(yes.vt(), VT_BOOL);
+    EXPECT_EQ(yes.variant().boolVal, VARIANT_TRUE) << "a core reads only -1 as true";
+    EXPECT_EQ(no.vt(), VT_BOOL);
+    EXPECT_EQ(no.variant().boolVal, VARIANT_FALSE);
+}
+
 TEST_F(JsonValue, GetItemsStaysWithinTheKeys)
 {
     value->setString(QStringLiteral("b"), QStringLiteral("B"));
