@@ -2,6 +2,7 @@
 
 #include "host/kpluginmanager.h"
 #include "vmolite/convertjsonhelper.h"
+#include "vmolite/kjsvariant.h"
 
 #include <QMetaObject>
 #include <QVariantList>
@@ -16,6 +17,31 @@ const QVariantList& supportedCalls()
 {
     static const QVariantList calls{QString::fromLatin1(kNotifyAiTipsResult)};
     return calls;
+}
+
+// The page's value as the bridge's one boolean conversion reads it (VT_BOOL):
+// true, a number other than 0, "true" in any case or a number's text other
+// than 0; anything else, missing or not convertible ("yes", null, objects), false.
+bool asBoolean(const QVariant& value)
+{
+    KJSVariant variant;
+    switch (int(value.userType())) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        variant.setInt64(value.toLongLong());
+        break;
+    case QMetaType::Double:
+        variant.setDouble(value.toDouble());
+        break;
+    case QMetaType::QString:
+        variant.setString(value.toString());
+        break;
+    default:
+        return false;
+    }
+    return SUCCEEDED(variant.changeType(VT_BOOL)) && variant.variant().boolVal != VARIANT_FALSE;
 }
 
 } // namespace
@@ -35,9 +61,7 @@ void KNorvaneWebWidgetJsApi::querySupportInterface(KxWebViewJSContext& context)
 
 void KNorvaneWebWidgetJsApi::notifyAiTipsResult(KxWebViewJSContext& context)
 {
-    // Only a JSON true is true: a page's "yes" or 1 is no outcome the assistant can trust.
-    const QVariant given = parseContextArgs(context).value(QStringLiteral("result"));
-    const bool result = given.type() == QVariant::Bool && given.toBool();
+    const bool result = asBoolean(parseContextArgs(context).value(QStringLiteral("result")));
     KPluginManager* plugins = KPluginManager::getInstance();
     QObject* assistant =
         plugins ? plugins->getPluginInstanceObject(QLatin1String(kAssistantPlugin)) : nullptr;

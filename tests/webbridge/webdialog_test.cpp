@@ -114,23 +114,38 @@ TEST_F(WebDialogTest, QuerySupportInterfaceAnswersTheOneCallWhateverThePagePasse
     }
 }
 
-TEST_F(WebDialogTest, NotifyAiTipsResultReachesTheAssistantOnALaterTurnInOrderOnlyAJsonTrueBeingTrue)
+TEST_F(WebDialogTest, NotifyAiTipsResultReachesTheAssistantOnALaterTurnInOrderReadAsABoolean)
 {
     FakeAssistant assistant;
     KPluginManager::getInstance()->setPluginInstanceObject(QStringLiteral("wyvenor"), &assistant);
     QPointer<KNorvaneWebDialog> dialog = open(nullptr, 0, 0);
     vmolite::KxCommonJsApi* api = dialog->jsApi();
 
-    const char* const calls[] = {"{\"result\": true}",     "{\"result\": false}", "{}",
-                                 "{\"result\": \"true\"}", "{\"result\": 1}",     "{\"result\": true}"};
-    for (const char* args : calls) {
+    const QList<QPair<const char*, bool>> calls = {{"{\"result\": true}", true},
+                                                   {"{\"result\": false}", false},
+                                                   {"{}", false},
+                                                   {"{\"result\": \"true\"}", true},
+                                                   {"{\"result\": \"TRUE\"}", true},
+                                                   {"{\"result\": \"false\"}", false},
+                                                   {"{\"result\": 1}", true},
+                                                   {"{\"result\": 0}", false},
+                                                   {"{\"result\": -2.5}", true},
+                                                   {"{\"result\": \"1\"}", true},
+                                                   {"{\"result\": \"0\"}", false},
+                                                   {"{\"result\": \"yes\"}", false},
+                                                   {"{\"result\": null}", false},
+                                                   {"{\"result\": [1]}", false},
+                                                   {"{\"result\": {\"a\": 1}}", false}};
+    QList<bool> expected;
+    for (const auto& call : calls) {
         const QJsonObject answer =
-            reply(api->callFromPage(QStringLiteral("notifyAiTipsResult"), QString::fromLatin1(args)));
-        EXPECT_EQ(answer, QJsonObject({{"result", true}})) << args;
+            reply(api->callFromPage(QStringLiteral("notifyAiTipsResult"), QString::fromLatin1(call.first)));
+        EXPECT_EQ(answer, QJsonObject({{"result", true}})) << call.first;
+        expected.append(call.second);
     }
     EXPECT_TRUE(assistant.received.isEmpty());
     drainPostedEvents();
-    EXPECT_EQ(assistant.received, (QList<bool>{true, false, false, false, false, true}));
+    EXPECT_EQ(assistant.received, expected);
 }
 
 TEST_F(WebDialogTest, NotifyAiTipsResultWithoutTheAssistantTellsThePage)
