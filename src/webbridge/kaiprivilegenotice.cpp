@@ -54,6 +54,9 @@ const char kPopupNumKey[] = "PopupNumInfo";
 const char kShowEvent[] = "ai_blacklist_popup_show";
 const char kClickEvent[] = "ai_blacklist_popup_click";
 
+const char kPrimaryButtonTheme[] = "KLiteButton_General";
+const char kAssistButtonTheme[] = "KLiteButton_Text_Assist";
+
 constexpr int kWarningType = 0;
 constexpr int kOpenUrlJump = 1;
 constexpr int kButtonCount = 3;
@@ -257,6 +260,10 @@ void KAIPrivilegeNotice::showDialog(const std::shared_ptr<State>& state, const Q
         widget->show();
         dialog->setDefaultButton(i);
     }
+    // Enter presses the button drawn as primary: the default, whichever slot it took.
+    for (int i = 0; i < count; ++i)
+        dialog->getDlgButton(i)->applyThemeClass(
+            QLatin1String(i == dialog->defaultButton() ? kPrimaryButtonTheme : kAssistButtonTheme));
 
     const int number = countPopup(state->typeName);
     report(kShowEvent,

@@ -24,6 +24,7 @@
 #include "testing/editiontesting.h"
 #include "testing/hosttesting.h"
 #include "testing/processtesting.h"
+#include "vmolite/klitebutton.h"
 #include "vmolite/klitecontentdlg.h"
 
 #include <QDir>
@@ -159,7 +160,14 @@ TEST_F(AINotice, StoppingNoticeFillsItsButtonsFromTheBackAndEscStops)
     serve(json(R"({"type": 2, "title": "AI is off", "content": "Your company turned AI off.",
                    "btns": [{"text": "Learn more", "jump_type": 1, "url": "https://e.test/why", "report_btn_name": "learn"},
                             {"text": "Close", "jump_type": 0, "report_btn_name": "close_btn"}]})"));
+    QStringList themes;
+    pt::setModalDialogHook([&themes](KLiteContentDlg* dialog) {
+        for (int i = 0; i < 2; ++i)
+            themes.append(dialog->getDlgButton(i)->themeClass());
+    });
     EXPECT_EQ(check({{"reportInfo", QVariantMap{{"operation", "page"}, {"func", "ai_write"}}}}), false);
+    EXPECT_EQ(themes, (QStringList{"KLiteButton_Text_Assist", "KLiteButton_General"}))
+        << "the default button is the one drawn as primary";
 
     const auto runs = pt::modalDialogRuns();
     ASSERT_EQ(runs.size(), 1);
