@@ -46,7 +46,7 @@ constexpr int kSubmitTopMargin = 6;
 // One generator for the process, seeded once from the time (unless a seed is set).
 QRandomGenerator& shuffleGenerator()
 {
-    static QRandomGenerator generator(quint32(QDateTime::currentMSecsSinceEpoch()));
+    static QRandomGenerator generator{quint32(QDateTime::currentMSecsSinceEpoch())};
     return generator;
 }
 
