@@ -19,13 +19,16 @@
 #include "qlx/i18n.h"
 #include "qlx/qlxclock.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QMap>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -228,6 +231,8 @@ void BM_MemoryCacheHitBaseline(benchmark::State& state)
 
 // --- database writes ------------------------------------------------------
 
+// The write handed to the database's thread and waited for. Beside each, untimed, an empty job
+// handed over and waited for the same way: what a write costs before any row, in the same moments.
 void BM_DatabaseWrite(benchmark::State& state)
 {
     norvaneservice::OpDBService database;
@@ -236,30 +241,22 @@ void BM_DatabaseWrite(benchmark::State& state)
         return;
     }
     const norvaneservice::ResponseResult result = answer(int(state.range(0)));
+    std::vector<double> handOffUs;
     for (auto _ : state) {
         database.write(result);
         if (!database.waitForIdle(kWaitMs)) {
             state.SkipWithError("the write did not run");
             break;
         }
+        state.PauseTiming();
+        QElapsedTimer clock;
+        clock.start();
+        database.waitForIdle(kWaitMs);
+        handOffUs.push_back(double(clock.nsecsElapsed()) / 1e3);
+        state.ResumeTiming();
     }
-}
-
-// What a write costs before any row: an empty job handed to the database's
-// thread and waited for, as the write above waits for its own.
-void BM_DatabaseHandOff(benchmark::State& state)
-{
-    norvaneservice::OpDBService database;
-    if (!database.Initialize()) {
-        state.SkipWithError("no database");
-        return;
-    }
-    for (auto _ : state) {
-        if (!database.waitForIdle(kWaitMs)) {
-            state.SkipWithError("the empty job did not run");
-            break;
-        }
-    }
+    std::sort(handOffUs.begin(), handOffUs.end());
+    state.counters["handoff_us"] = handOffUs.empty() ? -1 : handOffUs[handOffUs.size() / 2];
 }
 
 // Raw prepared upserts of the same rows in one transaction, on this thread.
@@ -361,7 +358,6 @@ int main(int argc, char** argv)
         add("BM_DatabaseWrite", BM_DatabaseWrite, size, true);
         add("BM_DatabaseWriteBaseline", BM_DatabaseWriteBaseline, size, true);
     }
-    benchmark::RegisterBenchmark("BM_DatabaseHandOff", BM_DatabaseHandOff)->UseRealTime();
     for (int size : {100, 10000}) {
         add("BM_DatabaseRead", BM_DatabaseRead, size, false);
         add("BM_DatabaseReadBaseline", BM_DatabaseReadBaseline, size, false);
@@ -391,13 +387,14 @@ int main(int argc, char** argv)
             (std::string("database write of ") + n + " items vs raw upserts in one transaction").c_str(),
             std::string("BM_DatabaseWrite_") + n, std::string("BM_DatabaseWriteBaseline_") + n, kWriteGoal);
     // The database thread is the service's design: no write runs on the caller's thread.
-    const double handOff = reporter.realTime("BM_DatabaseHandOff");
     for (const char* n : {"1", "10", "100"}) {
-        const double write = reporter.realTime(std::string("BM_DatabaseWrite_") + n);
+        const std::string function = std::string("BM_DatabaseWrite_") + n;
+        const double write = reporter.realTime(function);
         const double raw = reporter.realTime(std::string("BM_DatabaseWriteBaseline_") + n);
+        const double handOff = reporter.counterValue(function, "handoff_us") / 1e6;
         if (handOff >= 0 && write >= 0 && raw > 0)
-            std::printf("database write of %s items: %.1f us, of which %.1f us the hand-off to the database "
-                        "thread and back; without it %.2f x raw upserts\n",
+            std::printf("database write of %s items: %.1f us, of which %.1f us (median) the hand-off to the "
+                        "database thread and back; without it %.2f x raw upserts\n",
                         n, write * 1e6, handOff * 1e6, (write - handOff) / raw);
     }
     for (const char* n : {"100", "10000"})

@@ -48,7 +48,8 @@ bool OpDataUpdater::Run(norvaneservice::DBAccess* connection, const norvaneservi
 {
     if (!connection)
         return false;
-    const QString sql = QLatin1String(kUpsert);
+    // Made once: the statement is looked up by its text on every write.
+    static const QString sql = QLatin1String(kUpsert);
     const JobTransaction outcome = JobTransaction::run(*connection, [&](vmolite::KDB&) {
         vmolite::KDBStatement& statement = connection->statement(sql);
         // With every item at a CDN address nothing runs, which is a success.
