@@ -59,10 +59,12 @@ public:
     void printCounterRatio(const char* what, const std::string& function, const std::string& measured,
                            const std::string& baseline, double goal, const std::string& note) const
     {
+        // A difference of two processes may come out below zero: what it measures is below the noise.
         const double m = counterValue(function, measured);
         const double b = counterValue(function, baseline);
-        if (m < 0 || b <= 0) {
-            std::printf("ratio: %s n/a (%s did not run)\n", what, function.c_str());
+        if (!hasCounter(function, measured) || b <= 0) {
+            std::printf("ratio: %s n/a (%s did not run, or its baseline is not above zero)\n", what,
+                        function.c_str());
             return;
         }
         char figures[128];
@@ -96,6 +98,11 @@ public:
             std::printf("%s: n/a\n", what);
         else
             std::printf("%s: %.0f (goal <= %.0f) %s\n", what, value, goal, value <= goal ? "within" : "over");
+    }
+
+    bool hasCounter(const std::string& function, const std::string& counter) const
+    {
+        return m_counters.count(function + "." + counter) > 0;
     }
 
     // A counter's value; negative when the benchmark did not run or set it.

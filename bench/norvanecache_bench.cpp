@@ -53,7 +53,7 @@ const int kRecordCounts[] = {1, 100, 5000};
 constexpr int kStartFew = 10;
 constexpr int kStartMany = 5000;
 // Whole processes run in turn, this many rounds; each figure is a median of them.
-constexpr int kProcessRounds = 31;
+constexpr int kProcessRounds = 61;
 
 // Goals: ratios of the same run.
 constexpr double kMemoryHitGoal = 1.5;
