@@ -7,7 +7,7 @@
 #include "benchsupport.h"
 
 #include "host/kcoreapplication.h"
-#include "vmolite/kdcinfoc.h"
+#include "vmolite/logging/kdcinfoc.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -16,8 +16,8 @@
 #include "qlx/kpluginssettings.h"
 #include "qlx/mlavo.h"
 #include "qlx/qlxclock.h"
-#include "vmolite/kdcinfoc.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kdcinfoc.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -16,8 +16,8 @@
 
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"
-#include "vmolite/kdcinfoc.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kdcinfoc.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -18,8 +18,8 @@
 #include "host/kdomainmgr.h"
 #include "qlx/kpluginssettings.h"
 #include "qlx/qlxclock.h"
-#include "vmolite/kdcinfoc.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kdcinfoc.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ambrel/norvanerequestinfo.h"
-#include "vmolite/probabiltylevel.h"
+#include "vmolite/logging/probabiltylevel.h"
 
 #include <QJsonObject>
 #include <QMap>

@@ -1,7 +1,7 @@
 #include "host/kappcommandinterface.h"
 
 #include "testing/hosttesting.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "host/kappiconloader.h"
 
-#include "vmolite/konlineicon.h"
+#include "vmolite/widgets/konlineicon.h"
 
 #include <QFileInfo>
 #include <QIconEngine>

@@ -2,8 +2,8 @@
 
 #include "host/kappcommandinterface.h"
 #include "host/kappiconloader.h"
-#include "host/kcloudsvrproxy.h"
 #include "host/kappmgr.h"
+#include "host/kcloudsvrproxy.h"
 #include "host/kdomainmgr.h"
 #include "host/kjscore.h"
 #include "host/kthreadtiming.h"
@@ -15,7 +15,7 @@
 #include "testing/platformstate.h"
 #include "testing/plugintesting.h"
 #include "testing/strategytesting.h"
-#include "vmolite/koperationstrategyproxy.h"
+#include "vmolite/facades/koperationstrategyproxy.h"
 
 #include <QPointer>
 

@@ -3,8 +3,8 @@
 #include "host/jsbinding.h"
 #include "host/kjseventmanager.h"
 #include "testing/jscoretesting.h"
-#include "vmolite/ijsextentionobject.h"
-#include "vmolite/ijsfunction.h"
+#include "vmolite/web/ijsextentionobject.h"
+#include "vmolite/web/ijsfunction.h"
 #include "win/comptr.h"
 
 #include <QMutex>

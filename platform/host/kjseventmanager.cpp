@@ -1,7 +1,7 @@
 #include "host/kjseventmanager.h"
 
 #include "host/kjscore.h"
-#include "vmolite/ijsfunction.h"
+#include "vmolite/web/ijsfunction.h"
 #include "win/comptr.h"
 
 #include <algorithm>

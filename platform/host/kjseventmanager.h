@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vmolite/ijscore.h"
+#include "vmolite/web/ijscore.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "host/kjscore.h"
 #include "host/kjspagefunction.h"
 #include "host/kjspageobject.h"
-#include "vmolite/ijsextentionobject.h"
+#include "vmolite/web/ijsextentionobject.h"
 #include "win/comptr.h"
 
 #include <QJsonObject>

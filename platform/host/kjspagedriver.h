@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vmolite/jscoretypes.h"
+#include "vmolite/web/jscoretypes.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

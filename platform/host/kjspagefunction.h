@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vmolite/ijsfunction.h"
+#include "vmolite/web/ijsfunction.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vmolite/kjsonvaluesetters.h"
+#include "vmolite/web/kjsonvaluesetters.h"
 
 #include <QMap>
 

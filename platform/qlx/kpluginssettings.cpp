@@ -1,7 +1,7 @@
 #include "qlx/kpluginssettings.h"
 
 #include "qlx/dirs.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "qlx/pluginmodule.h"
 
 #include "testing/platformstate.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vmolite/kdcinfoc.h"
+#include "vmolite/logging/kdcinfoc.h"
 
 #include <QList>
 #include <QMutex>

@@ -1,7 +1,7 @@
 #include "testing/widgettesting.h"
 
 #include "tuning/knob.h"
-#include "vmolite/kcefviewwidget.h"
+#include "vmolite/web/kcefviewwidget.h"
 
 #include <QApplication>
 #include <QPointer>

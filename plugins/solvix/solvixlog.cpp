@@ -1,6 +1,6 @@
 #include "solvixlog.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "rimdol/irequestsigner.h"
 #include "rimdol/kaccountsdkproxy.h"
 #include "solvix/inetworkrequest.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QHostAddress>
 #include <QUrl>

@@ -21,9 +21,9 @@
 #include "qlx/i18n.h"
 #include "qlx/runtime.h"
 #include "solvix/inetworkmanager.h"
-#include "vmolite/jsapiencryption.h"
-#include "vmolite/kskin.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
+#include "vmolite/web/jsapiencryption.h"
+#include "vmolite/widgets/kskin.h"
 #include "zorplin/pluginresource.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ambreltestexport.h"
-#include "vmolite/probabiltylevel.h"
+#include "vmolite/logging/probabiltylevel.h"
 
 #include <QByteArray>
 #include <QIcon>

@@ -3,7 +3,7 @@
 #include "core/logline.h"
 
 #include "tuning/openanswers.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "core/logline.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <algorithm>
 #include <utility>

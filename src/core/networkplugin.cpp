@@ -4,7 +4,7 @@
 
 #include "qlx/pluginmodule.h"
 #include "solvix/inetworkmanager.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "oppanel/tipanswer.h"
 #include "oppanel/wrappers/koperationdialogwrapper.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QPointer>
 

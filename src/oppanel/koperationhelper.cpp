@@ -6,8 +6,8 @@
 #include "oppanel/itiprecordtable.h"
 #include "oppanel/joinreportlist.h"
 
-#include "vmolite/kdcinfoc.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kdcinfoc.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -2,8 +2,8 @@
 
 #include "core/logline.h"
 
-#include "vmolite/ambrelfacade.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/facades/ambrelfacade.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 namespace oppanel {
 

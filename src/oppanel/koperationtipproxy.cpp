@@ -14,8 +14,8 @@
 #include "oppanel/wrappers/koperationwndwrapper.h"
 
 #include "tuning/moduleknobs.h"
-#include "vmolite/ambrelfacade.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/facades/ambrelfacade.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QPointer>
 #include <QTimer>

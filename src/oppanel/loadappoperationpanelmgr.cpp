@@ -6,7 +6,7 @@
 #include "host/kplugin.h"
 #include "host/kpluginmanager.h"
 #include "qlx/libfilename.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QDir>
 #include <QFileInfo>

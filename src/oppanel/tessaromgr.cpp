@@ -15,9 +15,9 @@
 #include "qlx/qlxclock.h"
 #include "qlx/trnc.h"
 #include "tuning/knob.h"
-#include "vmolite/kskin.h"
-#include "vmolite/kskiniconregistry.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
+#include "vmolite/widgets/kskin.h"
+#include "vmolite/widgets/kskiniconregistry.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -15,9 +15,9 @@
 #include "qlx/qlxclock.h"
 #include "qlx/trnc.h"
 #include "rimdol/kaccountsdkproxy.h"
-#include "vmolite/kdcinfoc.h"
-#include "vmolite/kdcinfocdetail.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kdcinfoc.h"
+#include "vmolite/logging/kdcinfocdetail.h"
+#include "vmolite/logging/kxloggerlite.h"
 #include "win/winnamedmutex.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "opsconfig/norvanecacherecord.h"
 #include "opsconfig/taintitem.h"
 #include "rimdol/privilegechangeinfo.h"
-#include "vmolite/probabiltylevel.h"
+#include "vmolite/logging/probabiltylevel.h"
 
 #include <QDateTime>
 #include <QJsonObject>

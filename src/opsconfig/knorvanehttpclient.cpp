@@ -7,7 +7,7 @@
 #include "opsconfig/knorvanereplysolvix.h"
 
 #include "solvix/inetworkmanager.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 namespace {
 

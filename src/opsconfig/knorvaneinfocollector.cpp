@@ -1,6 +1,6 @@
 #include "opsconfig/knorvaneinfocollector.h"
 
-#include "vmolite/kdcinfoc.h"
+#include "vmolite/logging/kdcinfoc.h"
 
 namespace {
 

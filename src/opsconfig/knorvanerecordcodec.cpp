@@ -7,7 +7,7 @@
 #include "qlx/kpluginssettings.h"
 #include "qlx/mlavo.h"
 #include "qlx/qlxclock.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QJsonDocument>
 

@@ -9,7 +9,7 @@
 #include "qlx/kpluginssettings.h"
 #include "qlx/qlxclock.h"
 #include "tuning/moduleknobs.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

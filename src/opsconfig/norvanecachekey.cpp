@@ -3,7 +3,7 @@
 #include "core/logline.h"
 
 #include "qlx/kpluginssettings.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include "host/kcoreapplication.h"
 #include "rimdol/kaccountsdkproxy.h"
-#include "vmolite/kdrawhelper.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/klitestyle.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
+#include "vmolite/widgets/kdrawhelper.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/klitestyle.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

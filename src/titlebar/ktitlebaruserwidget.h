@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ambreltestexport.h"
-#include "vmolite/klitewidget.h"
+#include "vmolite/widgets/klitewidget.h"
 
 #include "ambrel/norvanestatus.h"
 

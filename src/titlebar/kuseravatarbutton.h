@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ambreltestexport.h"
-#include "vmolite/klitebutton.h"
+#include "vmolite/widgets/klitebutton.h"
 
 #include <QImage>
 

@@ -4,8 +4,8 @@
 
 #include "host/kcoreapplication.h"
 #include "rimdol/kaccountsdkproxy.h"
-#include "vmolite/kdrawhelper.h"
-#include "vmolite/klitestyle.h"
+#include "vmolite/widgets/kdrawhelper.h"
+#include "vmolite/widgets/klitestyle.h"
 
 #include <QCursor>
 #include <QEvent>

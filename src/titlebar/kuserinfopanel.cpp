@@ -15,11 +15,11 @@
 #include "qlx/qlxclock.h"
 #include "rimdol/kaccountsdkproxy.h"
 #include "tuning/knob.h"
-#include "vmolite/kdrawhelper.h"
-#include "vmolite/kliteboxshadow.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/klitelabel.h"
-#include "vmolite/klitestyle.h"
+#include "vmolite/widgets/kdrawhelper.h"
+#include "vmolite/widgets/kliteboxshadow.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/klitelabel.h"
+#include "vmolite/widgets/klitestyle.h"
 
 #include <QCursor>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ambreltestexport.h"
-#include "vmolite/kframewidget.h"
+#include "vmolite/widgets/kframewidget.h"
 
 #include "ambrel/norvanestatus.h"
 

@@ -5,10 +5,10 @@
 
 #include "core/ambrelmgr.h"
 
-#include "vmolite/kdrawhelper.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/klitelabel.h"
-#include "vmolite/klitestyle.h"
+#include "vmolite/widgets/kdrawhelper.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/klitelabel.h"
+#include "vmolite/widgets/klitestyle.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>

@@ -1,7 +1,7 @@
 #include "titlebar/kuserpanelseperator.h"
 
-#include "vmolite/kdrawhelper.h"
-#include "vmolite/klitestyle.h"
+#include "vmolite/widgets/kdrawhelper.h"
+#include "vmolite/widgets/klitestyle.h"
 
 #include <QPainter>
 

@@ -13,8 +13,8 @@
 #include "rimdol/iaccount.h"
 #include "rimdol/kaccountsdkproxy.h"
 #include "tuning/moduleknobs.h"
-#include "vmolite/kdcinfoc.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kdcinfoc.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

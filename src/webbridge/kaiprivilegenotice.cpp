@@ -10,11 +10,11 @@
 #include "ambrel/norvanerequestinfo.h"
 #include "qlx/qlxclock.h"
 #include "qlx/tlmpluginssettings.h"
-#include "vmolite/jsonhelper.h"
-#include "vmolite/kdcinfoc.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/klitecontentdlg.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kdcinfoc.h"
+#include "vmolite/logging/kxloggerlite.h"
+#include "vmolite/web/jsonhelper.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/klitecontentdlg.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

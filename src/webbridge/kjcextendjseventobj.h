@@ -2,7 +2,7 @@
 
 #include "webbridge/kjcextendjsobj_eventbase.h"
 
-#include "vmolite/kjsvariantlist.h"
+#include "vmolite/web/kjsvariantlist.h"
 
 #include <QString>
 

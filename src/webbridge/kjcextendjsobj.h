@@ -3,7 +3,7 @@
 #include "webbridge/kjcextentionobjbase.h"
 
 #include "tuning/knob.h"
-#include "vmolite/ijscore.h"
+#include "vmolite/web/ijscore.h"
 
 // Member lookup and invocation of an extension class T, over one class
 // information shared by all its objects. T provides

@@ -2,7 +2,7 @@
 
 #include "webbridge/kjcunknownwarp.h"
 
-#include "vmolite/ijsextentionobject.h"
+#include "vmolite/web/ijsextentionobject.h"
 
 // What every extension object keeps for the core: a context pointer and flags.
 class AMBREL_TEST_EXPORT KJCExtentionObjBase : public KJCUnknownWarp<IJSExtentionObject>

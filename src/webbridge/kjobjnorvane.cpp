@@ -11,8 +11,8 @@
 #include "webbridge/norvaneservicehelper.h"
 
 #include "ambrel/iknorvaneservice.h"
-#include "vmolite/ambrelfacade.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/facades/ambrelfacade.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -14,11 +14,11 @@
 #include "host/kcoreapplication.h"
 #include "qlx/appname.h"
 #include "qlx/kprocess.h"
-#include "vmolite/jsonhelper.h"
-#include "vmolite/kdcinfoc.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/klitecontentdlg.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kdcinfoc.h"
+#include "vmolite/logging/kxloggerlite.h"
+#include "vmolite/web/jsonhelper.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/klitecontentdlg.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -4,7 +4,7 @@
 
 #include "ambrel/norvanerequestinfo.h"
 #include "ambrel/norvanestatus.h"
-#include "vmolite/ijsfunction.h"
+#include "vmolite/web/ijsfunction.h"
 #include "win/comptr.h"
 
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 
 #include "webbridge/kjcunknownwarp.h"
 
-#include "vmolite/kjsonvaluesetters.h"
+#include "vmolite/web/kjsonvaluesetters.h"
 
 #include <QMap>
 

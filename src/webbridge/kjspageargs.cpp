@@ -1,6 +1,6 @@
 #include "webbridge/kjspageargs.h"
 
-#include "vmolite/kjsapiutil.h"
+#include "vmolite/web/kjsapiutil.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,8 +2,8 @@
 
 #include "core/ambreltestexport.h"
 
-#include "vmolite/ijsfunction.h"
-#include "vmolite/ijsonvalue.h"
+#include "vmolite/web/ijsfunction.h"
+#include "vmolite/web/ijsonvalue.h"
 #include "win/comptr.h"
 
 #include <QMap>

@@ -2,7 +2,7 @@
 
 #include "core/ambreltestexport.h"
 
-#include "vmolite/jscoretypes.h"
+#include "vmolite/web/jscoretypes.h"
 
 #include <memory>
 #include <utility>

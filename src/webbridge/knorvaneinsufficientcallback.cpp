@@ -2,8 +2,8 @@
 
 #include "webbridge/kjsonvalue.h"
 
-#include "vmolite/ijscore.h"
-#include "vmolite/ijsonvalue.h"
+#include "vmolite/web/ijscore.h"
+#include "vmolite/web/ijsonvalue.h"
 #include "win/comptr.h"
 
 #include <atomic>

@@ -3,8 +3,8 @@
 #include "core/ambreltestexport.h"
 #include "core/answeronce.h"
 
-#include "vmolite/jscoretypes.h"
-#include "vmolite/kjsvariant.h"
+#include "vmolite/web/jscoretypes.h"
+#include "vmolite/web/kjsvariant.h"
 
 #include <QMetaType>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "webbridge/knorvanewebwidgetjsapi.h"
 
-#include "vmolite/kplatformapiproxy.h"
+#include "vmolite/facades/kplatformapiproxy.h"
 
 KNorvaneWebDialog::KNorvaneWebDialog(QWidget* parent, int width, int height, bool flag1, bool flag2,
                                      int number)

@@ -2,7 +2,7 @@
 
 #include "core/ambreltestexport.h"
 
-#include "vmolite/kpellumcommoncefwebwidget.h"
+#include "vmolite/web/kpellumcommoncefwebwidget.h"
 
 // The web dialog an information or reminder button opens for an inner page;
 // its page gets the Norvane web interface (KNorvaneWebWidgetJsApi).

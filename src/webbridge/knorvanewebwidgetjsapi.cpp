@@ -1,8 +1,8 @@
 #include "webbridge/knorvanewebwidgetjsapi.h"
 
 #include "host/kpluginmanager.h"
-#include "vmolite/convertjsonhelper.h"
-#include "vmolite/kjsvariant.h"
+#include "vmolite/web/convertjsonhelper.h"
+#include "vmolite/web/kjsvariant.h"
 
 #include <QMetaObject>
 #include <QVariantList>

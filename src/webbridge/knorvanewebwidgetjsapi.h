@@ -2,7 +2,7 @@
 
 #include "core/ambreltestexport.h"
 
-#include "vmolite/kpellumcommoncefwebwidgetjsapi.h"
+#include "vmolite/web/kpellumcommoncefwebwidgetjsapi.h"
 
 // The JavaScript interface of the Norvane web dialog's page: which calls it
 // may make, and the outcome of an AI tip for the assistant plug-in.

@@ -4,8 +4,8 @@
 #include "webbridge/kjsonvalue.h"
 
 #include "ambrel/norvanestatus.h"
-#include "vmolite/kjsapiutil.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
+#include "vmolite/web/kjsapiutil.h"
 
 namespace {
 

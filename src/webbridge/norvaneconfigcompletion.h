@@ -3,7 +3,7 @@
 #include "core/ambreltestexport.h"
 #include "core/answeronce.h"
 
-#include "vmolite/ijsfunction.h"
+#include "vmolite/web/ijsfunction.h"
 #include "win/comptr.h"
 
 #include <QJsonObject>

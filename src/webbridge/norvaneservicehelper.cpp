@@ -1,6 +1,6 @@
 #include "webbridge/norvaneservicehelper.h"
 
-#include "vmolite/kjsapiutil.h"
+#include "vmolite/web/kjsapiutil.h"
 
 #include <QVariantMap>
 

@@ -3,10 +3,10 @@
 #include "core/logline.h"
 
 #include "host/kcoreapplication.h"
-#include "vmolite/kdrawhelper.h"
-#include "vmolite/klitecontentdlg.h"
-#include "vmolite/klitestyle.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
+#include "vmolite/widgets/kdrawhelper.h"
+#include "vmolite/widgets/klitecontentdlg.h"
+#include "vmolite/widgets/klitestyle.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "support/temprespack.h"
 
 #include "testing/platformstate.h"
-#include "vmolite/kskin.h"
+#include "vmolite/widgets/kskin.h"
 
 #include <QCoreApplication>
 #include <QFile>

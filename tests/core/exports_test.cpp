@@ -8,7 +8,7 @@
 #include "support/eventloop.h"
 #include "support/temprespack.h"
 
-#include "vmolite/kskin.h"
+#include "vmolite/widgets/kskin.h"
 
 #include <QPointer>
 #include <QProcess>

@@ -3,7 +3,7 @@
 #include "support/ambreltest.h"
 #include "support/logcapture.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QFile>
 

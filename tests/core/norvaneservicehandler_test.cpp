@@ -11,7 +11,7 @@
 #include "support/eventloop.h"
 
 #include "testing/plugintesting.h"
-#include "vmolite/ambrelfacade.h"
+#include "vmolite/facades/ambrelfacade.h"
 
 #include <QPointer>
 

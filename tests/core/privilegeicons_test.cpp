@@ -5,9 +5,9 @@
 #include "support/logcapture.h"
 #include "support/temprespack.h"
 
-#include "vmolite/kdrawhelper.h"
-#include "vmolite/kresourceloader.h"
-#include "vmolite/kskin.h"
+#include "vmolite/widgets/kdrawhelper.h"
+#include "vmolite/widgets/kresourceloader.h"
+#include "vmolite/widgets/kskin.h"
 
 #include <QColor>
 #include <QImage>

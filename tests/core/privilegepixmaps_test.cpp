@@ -4,7 +4,7 @@
 #include "support/temprespack.h"
 
 #include "testing/skintesting.h"
-#include "vmolite/kskin.h"
+#include "vmolite/widgets/kskin.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -13,7 +13,7 @@
 #include "testing/hosttesting.h"
 #include "testing/platformstate.h"
 #include "testing/solvixtesting.h"
-#include "vmolite/jsapiencryption.h"
+#include "vmolite/web/jsapiencryption.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

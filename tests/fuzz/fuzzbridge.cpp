@@ -6,9 +6,9 @@
 
 #include "webbridge/kjsonvalue.h"
 
-#include "vmolite/ijsonvalue.h"
-#include "vmolite/kjsapiutil.h"
-#include "vmolite/kjsvariant.h"
+#include "vmolite/web/ijsonvalue.h"
+#include "vmolite/web/kjsapiutil.h"
+#include "vmolite/web/kjsvariant.h"
 #include "win/comptr.h"
 
 #include <QByteArray>

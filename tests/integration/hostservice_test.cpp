@@ -8,8 +8,8 @@
 #include "knorvanedevfixtures.h"
 #include "knorvanedevserver.h"
 
-#include "vmolite/kdb.h"
-#include "vmolite/kdbquery.h"
+#include "vmolite/db/kdb.h"
+#include "vmolite/db/kdbquery.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

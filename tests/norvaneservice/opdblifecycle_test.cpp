@@ -6,7 +6,7 @@
 #include "rimdol/privilegechangeinfo.h"
 #include "testing/platformstate.h"
 #include "tuning/moduleknobs.h"
-#include "vmolite/kdb.h"
+#include "vmolite/db/kdb.h"
 
 #include <sqlite3.h>
 

@@ -4,7 +4,7 @@
 #include "testing/platformstate.h"
 #include "testing/wintesting.h"
 
-#include "vmolite/kdb.h"
+#include "vmolite/db/kdb.h"
 
 #include <QDir>
 #include <QFile>

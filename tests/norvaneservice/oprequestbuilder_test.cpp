@@ -8,7 +8,7 @@
 #include "testing/producttesting.h"
 
 #include "qlx/kcommonsettings.h"
-#include "vmolite/kdcinfocdetail.h"
+#include "vmolite/logging/kdcinfocdetail.h"
 
 #include <QJsonDocument>
 #include <QUrlQuery>

@@ -8,7 +8,7 @@
 #include "support/eventloop.h"
 
 #include "tuning/moduleknobs.h"
-#include "vmolite/kdb.h"
+#include "vmolite/db/kdb.h"
 
 #include <QDir>
 #include <QFile>

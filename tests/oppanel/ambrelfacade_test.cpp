@@ -8,7 +8,7 @@
 #include "support/logcapture.h"
 
 #include "testing/plugintesting.h"
-#include "vmolite/ambrelfacade.h"
+#include "vmolite/facades/ambrelfacade.h"
 
 using namespace testsupport;
 

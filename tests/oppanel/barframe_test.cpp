@@ -5,8 +5,8 @@
 #include "oppanel/widgets/kthemedframe.h"
 #include "support/ambreltest.h"
 
-#include "vmolite/klitestyle.h"
-#include "vmolite/kskin.h"
+#include "vmolite/widgets/klitestyle.h"
+#include "vmolite/widgets/kskin.h"
 
 #include <QCursor>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "oppanel/widgets/koperationtextlink.h"
 #include "support/eventloop.h"
 
-#include "vmolite/kliteclickablelabel.h"
+#include "vmolite/widgets/kliteclickablelabel.h"
 
 #include <QApplication>
 

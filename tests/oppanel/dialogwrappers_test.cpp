@@ -19,9 +19,9 @@
 #include "testing/platformstate.h"
 #include "testing/processtesting.h"
 #include "testing/widgettesting.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/kliteshadowborder.h"
-#include "vmolite/kpluginloader.h"
+#include "vmolite/facades/kpluginloader.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/kliteshadowborder.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -15,8 +15,8 @@
 #include "support/logcapture.h"
 
 #include "testing/processtesting.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/klitelabel.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/klitelabel.h"
 
 #include <QApplication>
 #include <QTest>

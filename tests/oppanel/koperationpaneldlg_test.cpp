@@ -18,11 +18,11 @@
 #include "qlx/dirs.h"
 #include "testing/processtesting.h"
 #include "testing/widgettesting.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/klitelabel.h"
-#include "vmolite/kliterichtexteditor.h"
-#include "vmolite/klitestyle.h"
-#include "vmolite/klitetoastwidget.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/klitelabel.h"
+#include "vmolite/widgets/kliterichtexteditor.h"
+#include "vmolite/widgets/klitestyle.h"
+#include "vmolite/widgets/klitetoastwidget.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -16,7 +16,7 @@
 #include "support/logcapture.h"
 
 #include "testing/processtesting.h"
-#include "vmolite/klitebutton.h"
+#include "vmolite/widgets/klitebutton.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -13,7 +13,7 @@
 #include "testing/hosttesting.h"
 #include "testing/platformstate.h"
 #include "testing/widgettesting.h"
-#include "vmolite/kliteshadowborder.h"
+#include "vmolite/widgets/kliteshadowborder.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -15,10 +15,10 @@
 #include "testing/processtesting.h"
 #include "testing/skintesting.h"
 #include "testing/widgettesting.h"
-#include "vmolite/kdrawhelper.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/kliteclickablelabel.h"
-#include "vmolite/klitestyle.h"
+#include "vmolite/widgets/kdrawhelper.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/kliteclickablelabel.h"
+#include "vmolite/widgets/klitestyle.h"
 
 #include <QApplication>
 #include <QFontMetrics>

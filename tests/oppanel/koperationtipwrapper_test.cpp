@@ -19,7 +19,7 @@
 #include "testing/hosttesting.h"
 #include "testing/processtesting.h"
 #include "testing/widgettesting.h"
-#include "vmolite/klitebutton.h"
+#include "vmolite/widgets/klitebutton.h"
 
 #include <QCoreApplication>
 #include <QEvent>

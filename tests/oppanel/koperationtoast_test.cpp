@@ -17,13 +17,13 @@
 #include "qlx/dirs.h"
 #include "testing/processtesting.h"
 #include "testing/widgettesting.h"
-#include "vmolite/kdrawhelper.h"
-#include "vmolite/kliteboxshadow.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/kliteclickablelabel.h"
-#include "vmolite/klitelabel.h"
-#include "vmolite/klitestyle.h"
-#include "vmolite/kmovielabel.h"
+#include "vmolite/widgets/kdrawhelper.h"
+#include "vmolite/widgets/kliteboxshadow.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/kliteclickablelabel.h"
+#include "vmolite/widgets/klitelabel.h"
+#include "vmolite/widgets/klitestyle.h"
+#include "vmolite/widgets/kmovielabel.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -17,8 +17,8 @@
 #include "testing/platformstate.h"
 #include "testing/processtesting.h"
 #include "testing/widgettesting.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/kliteshadowborder.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/kliteshadowborder.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

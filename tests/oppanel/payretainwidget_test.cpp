@@ -9,9 +9,9 @@
 #include "support/eventloop.h"
 
 #include "tuning/moduleknobs.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/kliterichtexteditor.h"
-#include "vmolite/klitetoastwidget.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/kliterichtexteditor.h"
+#include "vmolite/widgets/klitetoastwidget.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -22,8 +22,8 @@
 #include "testing/editiontesting.h"
 #include "testing/plugintesting.h"
 #include "tuning/moduleknobs.h"
-#include "vmolite/kskin.h"
-#include "vmolite/kskiniconregistry.h"
+#include "vmolite/widgets/kskin.h"
+#include "vmolite/widgets/kskiniconregistry.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 
 #include "qlx/dirs.h"
 #include "testing/platformstate.h"
-#include "vmolite/kdcinfoc.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kdcinfoc.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include "support/ambreltest.h"
 #include "support/eventcapture.h"

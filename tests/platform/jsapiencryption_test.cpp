@@ -1,4 +1,4 @@
-#include "vmolite/jsapiencryption.h"
+#include "vmolite/web/jsapiencryption.h"
 
 #include "support/ambreltest.h"
 

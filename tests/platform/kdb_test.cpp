@@ -1,4 +1,4 @@
-#include "vmolite/kdb.h"
+#include "vmolite/db/kdb.h"
 
 #include "support/ambreltest.h"
 

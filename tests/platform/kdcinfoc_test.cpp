@@ -1,4 +1,4 @@
-#include "vmolite/kdcinfoc.h"
+#include "vmolite/logging/kdcinfoc.h"
 
 #include "support/ambreltest.h"
 #include "support/eventcapture.h"

@@ -5,9 +5,9 @@
 #include "host/kjspagedriver.h"
 #include "testing/jscoretesting.h"
 #include "testing/oletesting.h"
-#include "vmolite/ijscore.h"
-#include "vmolite/ijsfunction.h"
-#include "vmolite/ijsonvalue.h"
+#include "vmolite/web/ijscore.h"
+#include "vmolite/web/ijsfunction.h"
+#include "vmolite/web/ijsonvalue.h"
 #include "win/comptr.h"
 
 #include <QJsonArray>

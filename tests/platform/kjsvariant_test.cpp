@@ -2,7 +2,7 @@
 #include "support/countedunknown.h"
 
 #include "testing/oletesting.h"
-#include "vmolite/kjsvariant.h"
+#include "vmolite/web/kjsvariant.h"
 
 #include <QString>
 

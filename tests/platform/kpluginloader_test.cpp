@@ -2,8 +2,8 @@
 // plug-in's folder on success, and not at all once it is gone. The process
 // start that takes one command-line text.
 
-#include "vmolite/kpluginloader.h"
-#include "vmolite/startprocess.h"
+#include "vmolite/facades/kpluginloader.h"
+#include "vmolite/facades/startprocess.h"
 
 #include "support/ambreltest.h"
 #include "support/eventloop.h"

@@ -1,4 +1,4 @@
-#include "vmolite/qualifiedname.h"
+#include "vmolite/logging/qualifiedname.h"
 
 #include <gtest/gtest.h>
 

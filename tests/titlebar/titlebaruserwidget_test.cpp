@@ -17,9 +17,9 @@
 #include "testing/accounttesting.h"
 #include "testing/hosttesting.h"
 #include "testing/skintesting.h"
-#include "vmolite/kliteboxshadow.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/klitestyle.h"
+#include "vmolite/widgets/kliteboxshadow.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/klitestyle.h"
 
 #include <QBuffer>
 #include <QDesktopServices>

@@ -21,10 +21,10 @@
 #include "testing/hosttesting.h"
 #include "testing/platformstate.h"
 #include "testing/skintesting.h"
-#include "vmolite/kdrawhelper.h"
-#include "vmolite/kliteboxshadow.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/klitelabel.h"
+#include "vmolite/widgets/kdrawhelper.h"
+#include "vmolite/widgets/kliteboxshadow.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/klitelabel.h"
 
 #include <QJsonArray>
 #include <QLayout>

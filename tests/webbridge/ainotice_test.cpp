@@ -24,8 +24,8 @@
 #include "testing/editiontesting.h"
 #include "testing/hosttesting.h"
 #include "testing/processtesting.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/klitecontentdlg.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/klitecontentdlg.h"
 
 #include <QDir>
 #include <QFile>

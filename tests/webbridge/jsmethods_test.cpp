@@ -33,10 +33,10 @@
 #include "testing/jscoretesting.h"
 #include "testing/plugintesting.h"
 #include "testing/webdialogtesting.h"
-#include "vmolite/ijsextentionobject.h"
-#include "vmolite/kdcinfoc.h"
-#include "vmolite/klitecontentdlg.h"
-#include "vmolite/kxcommonwebwidget.h"
+#include "vmolite/logging/kdcinfoc.h"
+#include "vmolite/web/ijsextentionobject.h"
+#include "vmolite/web/kxcommonwebwidget.h"
+#include "vmolite/widgets/klitecontentdlg.h"
 #include "win/comptr.h"
 
 #include <QJsonArray>

@@ -8,9 +8,9 @@
 #include "host/kjspagedriver.h"
 #include "testing/jscoretesting.h"
 #include "testing/oletesting.h"
-#include "vmolite/ijsextentionobject.h"
-#include "vmolite/ijsfunction.h"
-#include "vmolite/ijsonvalue.h"
+#include "vmolite/web/ijsextentionobject.h"
+#include "vmolite/web/ijsfunction.h"
+#include "vmolite/web/ijsonvalue.h"
 #include "win/comptr.h"
 
 #include <QJsonArray>

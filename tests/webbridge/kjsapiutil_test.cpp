@@ -6,7 +6,7 @@
 
 #include "host/kjspagedriver.h"
 #include "testing/jscoretesting.h"
-#include "vmolite/kjsapiutil.h"
+#include "vmolite/web/kjsapiutil.h"
 #include "win/comptr.h"
 
 #include <QJsonDocument>

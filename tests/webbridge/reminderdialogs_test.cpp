@@ -15,8 +15,8 @@
 #include "testing/hosttesting.h"
 #include "testing/processtesting.h"
 #include "testing/webdialogtesting.h"
-#include "vmolite/klitecontentdlg.h"
-#include "vmolite/kxcommonwebwidget.h"
+#include "vmolite/web/kxcommonwebwidget.h"
+#include "vmolite/widgets/klitecontentdlg.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

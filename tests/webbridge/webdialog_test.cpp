@@ -7,7 +7,7 @@
 #include "host/kpluginmanager.h"
 #include "testing/webdialogtesting.h"
 #include "testing/widgettesting.h"
-#include "vmolite/kxcommonjsapi.h"
+#include "vmolite/web/kxcommonjsapi.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

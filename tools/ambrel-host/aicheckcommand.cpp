@@ -12,7 +12,7 @@
 #include "ambrel/ikprivilegehandler.h"
 #include "host/kcoreapplication.h"
 #include "testing/dialogtesting.h"
-#include "vmolite/klitecontentdlg.h"
+#include "vmolite/widgets/klitecontentdlg.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -3,7 +3,7 @@
 #include "hostcommand.h"
 #include "hostcontext.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 namespace {
 

@@ -31,10 +31,10 @@
 #include "host/kpluginmanager.h"
 #include "testing/dialogtesting.h"
 #include "testing/webdialogtesting.h"
-#include "vmolite/jscoretypes.h"
-#include "vmolite/klitecontentdlg.h"
-#include "vmolite/kxcommonjsapi.h"
-#include "vmolite/kxcommonwebwidget.h"
+#include "vmolite/web/jscoretypes.h"
+#include "vmolite/web/kxcommonjsapi.h"
+#include "vmolite/web/kxcommonwebwidget.h"
+#include "vmolite/widgets/klitecontentdlg.h"
 
 #include <QApplication>
 #include <QCoreApplication>

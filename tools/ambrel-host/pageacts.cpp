@@ -1,7 +1,7 @@
 #include "pageacts.h"
 
 #include "testing/widgettesting.h"
-#include "vmolite/kcefviewwidget.h"
+#include "vmolite/web/kcefviewwidget.h"
 
 #include <QApplication>
 

@@ -6,7 +6,7 @@
 
 #include "ambrel/ikcommonhander.h"
 
-#include "vmolite/kskin.h"
+#include "vmolite/widgets/kskin.h"
 
 #include <QCoreApplication>
 #include <QPixmap>

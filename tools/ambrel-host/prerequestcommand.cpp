@@ -13,8 +13,8 @@
 #include "qlx/dirs.h"
 #include "qlx/kpluginssettings.h"
 #include "tuning/moduleknobs.h"
-#include "vmolite/kdb.h"
-#include "vmolite/kdbquery.h"
+#include "vmolite/db/kdb.h"
+#include "vmolite/db/kdbquery.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

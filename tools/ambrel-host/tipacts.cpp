@@ -4,9 +4,9 @@
 
 #include "host/kappiconloader.h"
 #include "host/kcoreapplication.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/kliteclickablelabel.h"
-#include "vmolite/klitecontentdlg.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/kliteclickablelabel.h"
+#include "vmolite/widgets/klitecontentdlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "opsconfig/norvaneservice/knorvaneserviceimp.h"
 #include "webbridge/kjobjnorvanehandler.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QMetaObject>
 

@@ -5,7 +5,7 @@
 #include "workflow/config/kprivilegeconfigmgr.h"
 #include "workflow/sessions/kcontrollergetter.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <memory>
 

@@ -3,10 +3,10 @@
 #include "core/ambrelmgr.h"
 #include "core/logline.h"
 
-#include "vmolite/kdrawhelper.h"
-#include "vmolite/kresourceloader.h"
-#include "vmolite/kskin.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
+#include "vmolite/widgets/kdrawhelper.h"
+#include "vmolite/widgets/kresourceloader.h"
+#include "vmolite/widgets/kskin.h"
 
 #include <QPointer>
 

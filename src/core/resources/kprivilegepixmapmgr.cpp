@@ -1,7 +1,7 @@
 #include "core/resources/kprivilegepixmapmgr.h"
 
-#include "vmolite/kdrawhelper.h"
-#include "vmolite/kskin.h"
+#include "vmolite/widgets/kdrawhelper.h"
+#include "vmolite/widgets/kskin.h"
 
 #include <QCoreApplication>
 #include <QFile>

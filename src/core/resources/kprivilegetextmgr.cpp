@@ -4,7 +4,7 @@
 #include "core/logline.h"
 #include "core/resources/resourcearrayfile.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -2,10 +2,10 @@
 
 #include "host/kcoreapplication.h"
 #include "qlx/devicepixelratio.h"
-#include "vmolite/kdrawhelper.h"
-#include "vmolite/klitelabel.h"
-#include "vmolite/klitestyle.h"
-#include "vmolite/kmovielabel.h"
+#include "vmolite/widgets/kdrawhelper.h"
+#include "vmolite/widgets/klitelabel.h"
+#include "vmolite/widgets/klitestyle.h"
+#include "vmolite/widgets/kmovielabel.h"
 
 #include <QFile>
 #include <QFontMetrics>

@@ -2,7 +2,7 @@
 
 #include "core/ambreltestexport.h"
 
-#include "vmolite/karrowwidget.h"
+#include "vmolite/widgets/karrowwidget.h"
 
 #include <memory>
 

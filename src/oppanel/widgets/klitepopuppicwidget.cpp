@@ -1,8 +1,8 @@
 #include "oppanel/widgets/klitepopuppicwidget.h"
 
-#include "vmolite/kdrawhelper.h"
-#include "vmolite/kliteshadowborder.h"
-#include "vmolite/klitestyle.h"
+#include "vmolite/widgets/kdrawhelper.h"
+#include "vmolite/widgets/kliteshadowborder.h"
+#include "vmolite/widgets/klitestyle.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -2,7 +2,7 @@
 
 #include "core/ambreltestexport.h"
 
-#include "vmolite/klitepopupwidget.h"
+#include "vmolite/widgets/klitepopupwidget.h"
 
 #include <QString>
 

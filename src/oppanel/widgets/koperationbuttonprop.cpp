@@ -5,8 +5,8 @@
 
 #include "qlx/dirs.h"
 #include "qlx/kprocess.h"
-#include "vmolite/kxloggerlite.h"
-#include "vmolite/startprocess.h"
+#include "vmolite/facades/startprocess.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QDesktopServices>
 #include <QUrl>

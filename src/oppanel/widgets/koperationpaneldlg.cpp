@@ -6,12 +6,12 @@
 #include "oppanel/widgets/payretainwidget.h"
 
 #include "qlx/dirs.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/klitelabel.h"
-#include "vmolite/klitestyle.h"
-#include "vmolite/klitetoastwidget.h"
-#include "vmolite/konlineicon.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/klitelabel.h"
+#include "vmolite/widgets/klitestyle.h"
+#include "vmolite/widgets/klitetoastwidget.h"
+#include "vmolite/widgets/konlineicon.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "oppanel/config/operationdialogconfig.h"
 #include "oppanel/tipdata.h"
 
-#include "vmolite/klitecontentdlg.h"
+#include "vmolite/widgets/klitecontentdlg.h"
 
 #include <QByteArray>
 #include <QMap>

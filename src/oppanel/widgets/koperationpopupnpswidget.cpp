@@ -4,9 +4,9 @@
 #include "oppanel/tipanswer.h"
 #include "oppanel/widgets/koperationpopupnpswidgetprivate.h"
 
-#include "vmolite/kliteshadowborder.h"
-#include "vmolite/klitestyle.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
+#include "vmolite/widgets/kliteshadowborder.h"
+#include "vmolite/widgets/klitestyle.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -4,7 +4,7 @@
 #include "oppanel/tipdata.h"
 #include "oppanel/widgets/koperationpopupwidget.h"
 
-#include "vmolite/kcefviewwidget.h"
+#include "vmolite/web/kcefviewwidget.h"
 
 #include <QUrl>
 

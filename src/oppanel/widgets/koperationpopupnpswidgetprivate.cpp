@@ -7,8 +7,8 @@
 
 #include "host/kcoreapplication.h"
 #include "host/kdomainmgr.h"
-#include "vmolite/klitestyle.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
+#include "vmolite/widgets/klitestyle.h"
 
 #include <QJsonDocument>
 #include <QUrlQuery>

@@ -9,11 +9,11 @@
 #include "titlebar/kuserpanelutils.h"
 
 #include "host/kcoreapplication.h"
-#include "vmolite/kdrawhelper.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/kliteclickablelabel.h"
-#include "vmolite/klitestyle.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
+#include "vmolite/widgets/kdrawhelper.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/kliteclickablelabel.h"
+#include "vmolite/widgets/klitestyle.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>

@@ -7,14 +7,14 @@
 #include "oppanel/widgets/kthemedframe.h"
 
 #include "qlx/dirs.h"
-#include "vmolite/ambrelcommonicon.h"
-#include "vmolite/kdrawhelper.h"
-#include "vmolite/kliteboxshadow.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/kliteclickablelabel.h"
-#include "vmolite/klitelabel.h"
-#include "vmolite/klitestyle.h"
-#include "vmolite/konlineicon.h"
+#include "vmolite/widgets/ambrelcommonicon.h"
+#include "vmolite/widgets/kdrawhelper.h"
+#include "vmolite/widgets/kliteboxshadow.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/kliteclickablelabel.h"
+#include "vmolite/widgets/klitelabel.h"
+#include "vmolite/widgets/klitestyle.h"
+#include "vmolite/widgets/konlineicon.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -2,9 +2,9 @@
 
 #include "core/logline.h"
 
-#include "vmolite/kliteshadowborder.h"
-#include "vmolite/klitestyle.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
+#include "vmolite/widgets/kliteshadowborder.h"
+#include "vmolite/widgets/klitestyle.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "core/ambreltestexport.h"
 
-#include "vmolite/kcefviewwidget.h"
+#include "vmolite/web/kcefviewwidget.h"
 
 namespace oppanel {
 

@@ -10,9 +10,9 @@
 #include "host/kcoreapplication.h"
 #include "qlx/dirs.h"
 #include "solvix/inetworkmanager.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/klitestyle.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/klitestyle.h"
 
 #include <QCryptographicHash>
 #include <QDir>

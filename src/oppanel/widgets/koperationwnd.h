@@ -4,7 +4,7 @@
 #include "oppanel/koperationjumpaction.h"
 
 #include "solvix/inetworkdownloadreply.h"
-#include "vmolite/klitewidget.h"
+#include "vmolite/widgets/klitewidget.h"
 
 #include <QJsonObject>
 

@@ -2,7 +2,7 @@
 
 #include "core/ambreltestexport.h"
 
-#include "vmolite/klitecheckbutton.h"
+#include "vmolite/widgets/klitecheckbutton.h"
 
 #include <memory>
 

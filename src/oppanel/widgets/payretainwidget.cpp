@@ -3,11 +3,11 @@
 #include "oppanel/widgets/payretainbutton.h"
 
 #include "tuning/moduleknobs.h"
-#include "vmolite/klitebutton.h"
-#include "vmolite/klitelabel.h"
-#include "vmolite/kliterichtexteditor.h"
-#include "vmolite/klitestyle.h"
-#include "vmolite/klitetoastwidget.h"
+#include "vmolite/widgets/klitebutton.h"
+#include "vmolite/widgets/klitelabel.h"
+#include "vmolite/widgets/kliterichtexteditor.h"
+#include "vmolite/widgets/klitestyle.h"
+#include "vmolite/widgets/klitetoastwidget.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -2,7 +2,7 @@
 
 #include "core/ambreltestexport.h"
 
-#include "vmolite/klitewidget.h"
+#include "vmolite/widgets/klitewidget.h"
 
 #include <QMap>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "oppanel/tessaromgr.h"
 #include "oppanel/tipanswer.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "core/logline.h"
 #include "oppanel/widgets/koperationwebpaneldlg.h"
 
-#include "vmolite/klitestyle.h"
-#include "vmolite/kpluginloader.h"
-#include "vmolite/kwebviewparams.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/facades/kpluginloader.h"
+#include "vmolite/logging/kxloggerlite.h"
+#include "vmolite/web/kwebviewparams.h"
+#include "vmolite/widgets/klitestyle.h"
 
 #include <QDir>
 #include <QPointer>

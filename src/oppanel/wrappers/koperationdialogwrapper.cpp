@@ -7,7 +7,7 @@
 #include "oppanel/koperationhelper.h"
 #include "oppanel/widgets/koperationpaneldlg.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QPointer>
 

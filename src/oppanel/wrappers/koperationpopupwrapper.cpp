@@ -4,7 +4,7 @@
 #include "core/logline.h"
 #include "oppanel/widgets/koperationpopupnpswidget.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 namespace {
 

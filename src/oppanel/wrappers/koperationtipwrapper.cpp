@@ -5,7 +5,7 @@
 #include "oppanel/tipanswer.h"
 
 #include "qlx/qlxclock.h"
-#include "vmolite/ambrelfacade.h"
+#include "vmolite/facades/ambrelfacade.h"
 
 #include <QPointer>
 

@@ -5,7 +5,7 @@
 #include "oppanel/widgets/koperationtoast.h"
 #include "oppanel/wrappers/ktooltipgetter.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QPointer>
 #include <QSharedPointer>

@@ -4,7 +4,7 @@
 #include "core/logline.h"
 #include "oppanel/widgets/koperationwnd.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 KOperationWndWrapper::KOperationWndWrapper(const oppanel::TipDataWeakPtr& tipData, QWidget* host,
                                            QObject* parent)

@@ -1,6 +1,6 @@
 #include "opsconfig/norvaneservice/baseinfocollector.h"
 
-#include "vmolite/kdcinfoc.h"
+#include "vmolite/logging/kdcinfoc.h"
 
 #include <QMutex>
 #include <QMutexLocker>

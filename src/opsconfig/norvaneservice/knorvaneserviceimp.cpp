@@ -13,7 +13,7 @@
 
 #include "host/kcoreapplication.h"
 #include "host/kthreadtiming.h"
-#include "vmolite/kdcinfoc.h"
+#include "vmolite/logging/kdcinfoc.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

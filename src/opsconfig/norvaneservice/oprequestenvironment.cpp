@@ -5,7 +5,7 @@
 #include "qlx/product.h"
 #include "qlx/qlxclock.h"
 #include "qlx/trnc.h"
-#include "vmolite/kdcinfocdetail.h"
+#include "vmolite/logging/kdcinfocdetail.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 #include "core/logline.h"
 #include "workflow/config/operationinfogetter.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

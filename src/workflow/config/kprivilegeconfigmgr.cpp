@@ -6,7 +6,7 @@
 #include "workflow/config/kprivmanifests.h"
 #include "workflow/engine/kworkflowtemplate.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 #include "zorplin/pluginresource.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "workflow/config/kjsonobjectloader.h"
 #include "workflow/config/kprivhelper.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 namespace {
 

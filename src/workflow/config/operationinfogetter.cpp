@@ -3,7 +3,7 @@
 #include "core/logline.h"
 #include "workflow/config/kprivmanifests.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>

@@ -4,7 +4,7 @@
 #include "workflow/engine/kworkflownode.h"
 #include "workflow/engine/workflownodetype.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QMap>
 #include <QPointer>

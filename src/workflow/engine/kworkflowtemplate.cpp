@@ -8,7 +8,7 @@
 #include "workflow/executors/kuniversalfactory.h"
 #include "workflow/tasks/iworkflownodetask.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

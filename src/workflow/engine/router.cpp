@@ -2,7 +2,7 @@
 
 #include "core/logline.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QRegularExpression>
 

@@ -3,8 +3,8 @@
 #include "core/logline.h"
 
 #include "host/kcoreapplication.h"
-#include "vmolite/koperationstrategyproxy.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/facades/koperationstrategyproxy.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QPointer>
 #include <QVariantMap>

@@ -8,7 +8,7 @@
 #include "workflow/config/kprivmanifests.h"
 #include "workflow/executors/icontextconstructor.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QPointer>
 #include <QVariant>

@@ -4,7 +4,7 @@
 #include "core/logline.h"
 #include "workflow/executors/kuniversalfactoryitem.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -6,7 +6,7 @@
 #include "workflow/engine/kworkflowengine.h"
 #include "workflow/engine/kworkflowtemplate.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "workflow/executors/icontextconstructor.h"
 #include "workflow/sessions/kpinnedresult.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QPointer>
 

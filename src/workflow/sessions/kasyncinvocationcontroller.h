@@ -14,7 +14,7 @@
 #include "workflow/sessions/kasynccallsession.h"
 #include "workflow/sessions/kpinnedresult.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QMap>
 #include <QString>

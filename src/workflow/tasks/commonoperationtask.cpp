@@ -6,7 +6,7 @@
 #include "oppanel/loadappoperationpanelmgr.h"
 #include "workflow/config/kprivhelper.h"
 
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QPointer>
 

@@ -7,7 +7,7 @@
 #include "rimdol/iaccount.h"
 #include "rimdol/kaccountsdkproxy.h"
 #include "tuning/moduleknobs.h"
-#include "vmolite/kxloggerlite.h"
+#include "vmolite/logging/kxloggerlite.h"
 
 #include <QMetaType>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vmolite/kdb.h"
+#include "vmolite/db/kdb.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "opsconfig/norvaneservice/db/dbaccess.h"
 
-#include "vmolite/kdb.h"
+#include "vmolite/db/kdb.h"
 
 namespace {
 

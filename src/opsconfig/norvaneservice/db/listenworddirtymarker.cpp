@@ -5,8 +5,8 @@
 
 #include "core/loglibbinding.h"
 
-#include "vmolite/kdb.h"
-#include "vmolite/kdbstatement.h"
+#include "vmolite/db/kdb.h"
+#include "vmolite/db/kdbstatement.h"
 
 namespace {
 

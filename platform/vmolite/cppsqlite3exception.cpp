@@ -1,7 +1,0 @@
-#include "vmolite/cppsqlite3exception.h"
-
-CppSQLite3Exception::CppSQLite3Exception(int errorCode, const QString& errorMessage)
-    : m_errorCode(errorCode)
-    , m_errorMessage(errorMessage)
-    , m_what(QStringLiteral("[%1] %2").arg(errorCode).arg(errorMessage).toUtf8())
-{}

@@ -1,7 +1,0 @@
-#include "vmolite/klitecheckbutton.h"
-
-KLiteCheckButton::KLiteCheckButton(QWidget* parent, KLiteThemeSupports::SizeType sizeType)
-    : KLiteButton(parent, sizeType)
-{
-    setCheckable(true);
-}

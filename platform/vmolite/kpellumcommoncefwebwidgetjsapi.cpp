@@ -1,7 +1,0 @@
-#include "vmolite/kpellumcommoncefwebwidgetjsapi.h"
-
-KPellumCommonCefWebWidgetJsApi::KPellumCommonCefWebWidgetJsApi(QWidget* container)
-    : vmolite::KxCommonJsApi(container)
-{}
-
-KPellumCommonCefWebWidgetJsApi::~KPellumCommonCefWebWidgetJsApi() = default;

@@ -1,0 +1,7 @@
+#include "vmolite/widgets/klitecheckbutton.h"
+
+KLiteCheckButton::KLiteCheckButton(QWidget* parent, KLiteThemeSupports::SizeType sizeType)
+    : KLiteButton(parent, sizeType)
+{
+    setCheckable(true);
+}
