@@ -210,6 +210,11 @@ void BM_MergeRounds(benchmark::State& state)
             mostPosts = qMax(mostPosts, setup.server.postCount());
         return true;
     };
+    // One untimed round of each first: what the process pays once (the network plug-in, its first
+    // connections) belongs to neither side.
+    std::vector<double> warmUp;
+    if (!round(kMerged, &warmUp) || !round(1, &warmUp))
+        return;
     for (auto _ : state) {
         for (int i = 0; i < kRounds; ++i) {
             const bool mergedFirst = i % 2 == 0;
