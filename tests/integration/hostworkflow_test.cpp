@@ -6,6 +6,8 @@
 #include "support/samplehostrun.h"
 #include "support/temprespack.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -138,6 +140,79 @@ TEST_F(SampleHostWorkflow, LoopingTemplateOfAPackEndsWithItsError)
     EXPECT_EQ(run.answers.first().value("errorCode").toInt(), -899);
     EXPECT_EQ(run.answers.first().value("message").toString(),
               QStringLiteral("route loops back to node [a]"));
+}
+
+// Qt's own -plugin option, also written with two dashes, must not take the host's.
+TEST_F(SampleHostWorkflow, ThePluginNameReachesTheModule)
+{
+    // The built-in manifest of "splitcolumns" asks for a login; a plug-in's request has a manifest of its
+    // own, here none, so its workflow is the default one and needs nobody signed in.
+    const Run run = workflow({"splitcolumns", "--code", "AMBRWGT001", "--plugin", "assistant"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_TRUE(run.logins.isEmpty());
+    ASSERT_EQ(run.answers.size(), 1);
+    EXPECT_EQ(run.answers.first().value("message").toString(), QLatin1String(kCompleted));
+    QFile log(homePath() + QStringLiteral("/log/ambrel.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("funcid=[splitcolumns], pluginname=[assistant]"));
+}
+
+TEST_F(SampleHostWorkflow, APluginFoldersManifestDecidesItsWorkflow)
+{
+    const QString folder = homePath() + QStringLiteral("/assistant");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile meta(folder + QStringLiteral("/meta.json"));
+    ASSERT_TRUE(meta.open(QIODevice::WriteOnly));
+    meta.write(R"({"manifests": {
+        "promotion_common": {"privCheckPoint": {"wfTemplateId": "login_operation_flow"}},
+        "unknown_flow": {"privCheckPoint": {"wfTemplateId": "no_such_template"}}}})");
+    meta.close();
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        QStringList logins;
+        int errorCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        // Without the folder "promotion_common" runs the default workflow, which asks for no login.
+        {"its own template", {"promotion_common", "--login", "ok"}, {R"(["callbackTask"])"}, 0, kCompleted},
+        {"a template nobody has",
+         {"unknown_flow"},
+         {},
+         -898,
+         "can not found workflow template with templateid [no_such_template], funcid=[unknown_flow], pos=[]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run run = workflow(c.arguments + QStringList{"--code", "AMBRWGT001", "--plugin", "assistant",
+                                                           "--plugin-dir", folder});
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+        EXPECT_EQ(run.logins, c.logins);
+        ASSERT_EQ(run.answers.size(), 1);
+        EXPECT_EQ(run.answers.first().value("errorCode").toInt(), c.errorCode);
+        EXPECT_EQ(run.answers.first().value("message").toString(), QLatin1String(c.message));
+    }
+}
+
+TEST_F(SampleHostWorkflow, APluginFolderItCannotUseIsRefused)
+{
+    struct Case
+    {
+        QStringList arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--plugin-dir", homePath()}, "--plugin-dir needs the plug-in's --plugin NAME"},
+        {{"--plugin", "assistant", "--plugin-dir", homePath() + "/none"}, "--plugin-dir: no folder"},
+    };
+    for (const Case& c : cases) {
+        const Run run = workflow(QStringList{"promotion_common"} + c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.answers.isEmpty());
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
+    }
 }
 
 } // namespace

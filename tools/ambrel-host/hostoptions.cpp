@@ -39,7 +39,7 @@ QString commandList()
 
 } // namespace
 
-void HostOptions::parse(const QCoreApplication& app)
+void HostOptions::parse(const QStringList& commandLine)
 {
     parser.setApplicationDescription(commandList());
     parser.addHelpOption();
@@ -74,7 +74,7 @@ void HostOptions::parse(const QCoreApplication& app)
         }
     }
     parser.addOptions(shared);
-    parser.process(app);
+    parser.process(commandLine);
 
     const QStringList positional = parser.positionalArguments();
     command = positional.isEmpty() ? QStringLiteral("init") : positional.first();

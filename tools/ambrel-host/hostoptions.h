@@ -4,15 +4,13 @@
 #include <QString>
 #include <QStringList>
 
-class QCoreApplication;
-
 // The sample host's command line, parsed in one place: the global options
 // here and every registered command's own options.
 class HostOptions
 {
 public:
-    // Parses the application's arguments; on error prints and exits.
-    void parse(const QCoreApplication& app);
+    // Parses the command line (the program's name first); on error prints and exits.
+    void parse(const QStringList& commandLine);
 
     QCommandLineParser parser;
     QString command;       // "init" by default

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTextStream>
 #include <QTimer>
 
@@ -33,9 +34,16 @@ int main(int argc, char** argv)
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
 
-    KCoreApplication app(argc, argv);
+    // Qt takes the options it knows out of argv when the application is made (-plugin, -style,
+    // -session ..., also written with two dashes): it sees the program's name only, and the host reads
+    // every argument itself.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    int qtArgc = 1;
+    KCoreApplication app(qtArgc, argv);
     HostOptions options;
-    options.parse(app);
+    options.parse(arguments);
     QTextStream err(stderr);
 
     // The suite's per-user folder; the run-time logging library reads it too.

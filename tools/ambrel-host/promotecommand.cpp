@@ -8,6 +8,7 @@
 
 #include "norvaneserverchoice.h"
 #include "operationplay.h"
+#include "pluginchoice.h"
 
 #include "ambrel/ikhandlergetter.h"
 #include "ambrel/ikpromotionhandler.h"
@@ -48,9 +49,6 @@ const QCommandLineOption
 const QCommandLineOption kPositionOption(QStringLiteral("position"),
                                          QStringLiteral("promote: position within the function."),
                                          QStringLiteral("P"));
-const QCommandLineOption kPluginOption(QStringLiteral("plugin"),
-                                       QStringLiteral("promote: the asking plug-in (empty: the host)."),
-                                       QStringLiteral("NAME"));
 const QCommandLineOption
     kTypeOption(QStringLiteral("type"),
                 QStringLiteral("promote: the request's tip type (-1 none, 0 toast, 1 dialog, "
@@ -250,6 +248,13 @@ int runPromote(HostContext& context)
         return 2;
     }
 
+    PluginChoice plugin;
+    QString pluginError;
+    if (!plugin.read(parser, &pluginError)) {
+        context.err() << pluginError << Qt::endl;
+        return 2;
+    }
+    plugin.apply();
     NorvaneServerChoice server;
     if (!server.apply(context, parser.value(kServerOption)))
         return 2;
@@ -270,7 +275,7 @@ int runPromote(HostContext& context)
     ophelper::OpParam param;
     param.funcId = parser.isSet(kFuncOption) ? parser.value(kFuncOption) : QString::fromLatin1(kDefaultFunc);
     param.position = parser.value(kPositionOption);
-    param.pluginName = parser.value(kPluginOption);
+    param.pluginName = plugin.name;
     param.src = QStringLiteral("ambrel-host");
     param.key = context.arguments.first();
     param.tipType = tipType;
@@ -302,8 +307,9 @@ int runPromote(HostContext& context)
 
 const HostCommand promoteCommand("promote",
                                  "show CODE's operation dialog (or create its widget) for a host feature",
-                                 {kServerOption, kFuncOption, kPositionOption, kPluginOption, kTypeOption,
-                                  kWidgetOption, kActOption, kTimeoutOption, kWaitOption, kScreenshotOption},
+                                 {kServerOption, kFuncOption, kPositionOption, PluginChoice::pluginOption(),
+                                  PluginChoice::pluginDirOption(), kTypeOption, kWidgetOption, kActOption,
+                                  kTimeoutOption, kWaitOption, kScreenshotOption},
                                  &runPromote);
 
 } // namespace

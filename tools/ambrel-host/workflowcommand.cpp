@@ -9,6 +9,7 @@
 
 #include "norvaneserverchoice.h"
 #include "operationplay.h"
+#include "pluginchoice.h"
 
 #include "ambrel/ikhandlergetter.h"
 #include "ambrel/ikpromotionhandler.h"
@@ -40,9 +41,6 @@ const QCommandLineOption& kServerOption = NorvaneServerChoice::serverOption();
 const QCommandLineOption kPositionOption(QStringLiteral("position"),
                                          QStringLiteral("workflow: position within the function."),
                                          QStringLiteral("P"));
-const QCommandLineOption kPluginOption(QStringLiteral("plugin"),
-                                       QStringLiteral("workflow: the asking plug-in (empty: the host)."),
-                                       QStringLiteral("NAME"));
 const QCommandLineOption
     kTypeOption(QStringLiteral("type"),
                 QStringLiteral("workflow: the operation step's tip type (-1 none, 0 toast, 1 dialog, "
@@ -161,6 +159,13 @@ int runWorkflow(HostContext& context)
         return 2;
     }
 
+    PluginChoice plugin;
+    QString pluginError;
+    if (!plugin.read(parser, &pluginError)) {
+        context.err() << pluginError << Qt::endl;
+        return 2;
+    }
+    plugin.apply();
     NorvaneServerChoice server;
     if (!server.apply(context, parser.value(kServerOption)))
         return 2;
@@ -195,7 +200,7 @@ int runWorkflow(HostContext& context)
     param.funcId = context.arguments.first();
     param.src = QStringLiteral("ambrel-host");
     param.position = parser.value(kPositionOption);
-    param.pluginName = parser.value(kPluginOption);
+    param.pluginName = plugin.name;
     param.code = parser.value(kCodeOption);
     param.parent = window.get();
 
@@ -212,9 +217,10 @@ int runWorkflow(HostContext& context)
 }
 
 const HostCommand workflowCommand("workflow", "run a host function's configured workflow",
-                                  {kServerOption, kPositionOption, kPluginOption, kCodeOption, kTypeOption,
-                                   kUserOption, kLoginOption, kPrivilegeReadyOption, kActOption,
-                                   kTimeoutOption, kWaitOption},
+                                  {kServerOption, kPositionOption, PluginChoice::pluginOption(),
+                                   PluginChoice::pluginDirOption(), kCodeOption, kTypeOption, kUserOption,
+                                   kLoginOption, kPrivilegeReadyOption, kActOption, kTimeoutOption,
+                                   kWaitOption},
                                   &runWorkflow);
 
 } // namespace
