@@ -442,12 +442,14 @@ TEST_F(OpDbLifecycle, WorkerStuckAtShutdownIsLeftToFinish)
                        QStringLiteral("db worker still busy after 50 ms, left running")));
 
     ASSERT_TRUE(blocker.endTransaction());
+    // Once its job ran, the worker ends and what it kept is freed.
     EXPECT_TRUE(waitUntil(
-        [] {
-            return dump(QStringLiteral("SELECT channel FROM norvaneOp")) ==
-                   QStringList{QStringLiteral("late")};
+        [&] {
+            return logHas(3, QStringLiteral("norvaneservice::OpDBService::stopWorker"),
+                          QStringLiteral("db worker left running has ended"));
         },
         kJobWaitMs));
+    EXPECT_EQ(dump(QStringLiteral("SELECT channel FROM norvaneOp")), QStringList{QStringLiteral("late")});
 }
 
 const char kTable[] = "CREATE TABLE norvaneOp (id INTEGER PRIMARY KEY AUTOINCREMENT,channel VARCHAR(40) "

@@ -10,6 +10,7 @@
 
 #include "tuning/moduleknobs.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSemaphore>
@@ -54,6 +55,14 @@ int busyRetryMs()
 {
     return platform::tuning::databaseBusyRetryMs().get().value_or(kBusyRetryMs);
 }
+
+// A worker still busy when its database stopped, with what its last job uses.
+struct LeftRunning
+{
+    std::unique_ptr<ThreadWorkerHelper> worker;
+    std::unique_ptr<DBAccess> connection;
+    std::unique_ptr<QThread> thread;
+};
 
 } // namespace
 
@@ -283,11 +292,26 @@ void OpDBService::stopWorker()
         return;
     }
     // Destroying a running thread would abort the process: the worker, its
-    // thread and the connection its job uses are left to finish on their own.
+    // thread and the connection its job uses are left to finish on their own,
+    // and are freed on the application's thread once the thread has ended.
     NORVANE_LOG_ERROR(L"db worker still busy after %d ms, left running", waitMs);
-    static_cast<void>(m_worker.release());
-    static_cast<void>(m_workerThread.release());
-    static_cast<void>(m_writeAccess.release());
+    QThread* thread = m_workerThread.release();
+    auto leftRunning = std::make_shared<LeftRunning>();
+    leftRunning->thread.reset(thread);
+    leftRunning->worker = std::move(m_worker);
+    leftRunning->connection = std::move(m_writeAccess);
+    const auto end = [leftRunning] {
+        if (!leftRunning->thread || !leftRunning->thread->isFinished())
+            return;
+        leftRunning->thread->wait();
+        leftRunning->worker.reset();
+        leftRunning->connection.reset();
+        leftRunning->thread.reset();
+        NORVANE_LOG_INFO(L"db worker left running has ended");
+    };
+    QObject::connect(thread, &QThread::finished, QCoreApplication::instance(), end, Qt::QueuedConnection);
+    // It may have ended before the connection was made.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), end, Qt::QueuedConnection);
 }
 
 DatabaseService* CreateOpDataBase(DataChangeCenter* center, QObject* parent)
