@@ -59,14 +59,14 @@ url=$(grep -o "http://127.0.0.1:[0-9]*" "$work/server.log" | head -1)
 [ -n "$url" ] || { echo "screenshots: the local server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
 
 status=0
-# name, code, what the user does (the shot is taken at "shot", else when the window first shows)
+# name, code, what the user does (the shot is taken at "shot", else right before the act that ends the dialog)
 shots=(
-    "native SHOTNAT01 close"
-    "retain SHOTRET01 close"
-    "retain-others SHOTRET01 Others,Rarely used,shot,close"
-    "textpic-right SHOTRGT01 close"
-    "textpic-center SHOTCTR01 close"
-    "purepic SHOTPIC01 close"
+    "native SHOTNAT01 close-host"
+    "retain SHOTRET01 close-host"
+    "retain-others SHOTRET01 Others,Rarely used,shot,close-host"
+    "textpic-right SHOTRGT01 close-host"
+    "textpic-center SHOTCTR01 close-host"
+    "purepic SHOTPIC01 close-host"
 )
 for shot in "${shots[@]}"; do
     read -r name code acts <<<"$shot"
@@ -75,7 +75,7 @@ for shot in "${shots[@]}"; do
     args=()
     IFS=, read -r -a plays <<<"$acts"
     for play in "${plays[@]}"; do args+=(--act "$play"); done
-    # The host window closes once the shot is taken, and the dialog with it.
+    # The host window closes (close-host) once the shot is taken, and the dialog with it.
     "$build/bin/ambrel-host" --home "$work/home" promote "$code" --type 1 --server "$url" \
         --screenshot "$file" "${args[@]}" --timeout 8000 >/dev/null 2>"$work/$name.err" || true
     if [ -s "$file" ]; then

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 using namespace testsupport;
 
@@ -25,10 +26,12 @@ protected:
         QByteArray err;
     };
 
-    Run promote(const QStringList& arguments)
+    Run promote(const QStringList& arguments) { return promote(homePath(), arguments); }
+
+    Run promote(const QString& home, const QStringList& arguments)
     {
         Run run;
-        const HostRun host = runSampleHost(homePath(), QStringList{QStringLiteral("promote")} + arguments);
+        const HostRun host = runSampleHost(home, QStringList{QStringLiteral("promote")} + arguments);
         run.err = host.err;
         run.out = host.out;
         run.exitCode = host.exitCode;
@@ -52,14 +55,17 @@ TEST_F(SampleHostPromote, ShowDialogPrintsItsOneResult)
         {"no such channel", {"AMBRNONE01"}, -996, 0, "AMBRNONE01"},
         {"no type", {"AMBRWGT001", "--type", "-1"}, -995, 0, "AMBRWGT001"},
         {"host window closed while the pop-up waits",
-         {"AMBRPOP001", "--type", "3", "--act", "close"},
+         {"AMBRPOP001", "--type", "3", "--act", "close-host"},
          3,
          -1000,
          "parent widget destroyed"},
+        {"pop-up closed by its page", {"AMBRPOP001", "--type", "3", "--act", "close"}, 2, 0, "AMBRPOP001"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Run run = promote(c.arguments);
+        QTemporaryDir home; // the pop-up's channel shows once in a home
+        ASSERT_TRUE(home.isValid());
+        const Run run = promote(home.path(), c.arguments);
         ASSERT_EQ(run.exitCode, 0) << run.err.constData();
         ASSERT_EQ(run.results.size(), 1);
         const QJsonObject result = run.results.first();
@@ -99,6 +105,9 @@ TEST_F(SampleHostPromote, TheBundledDialogIsShownSavedAndClosed)
     const QImage shot(file);
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.width(), 520); // the "win_textpic_right" window
+    // Taken once the dialog had settled: the corner mark it places on its main button a moment after it
+    // shows is in.
+    EXPECT_GT(pixelsNear(shot, qRgb(255, 106, 61)), 300);
 }
 
 TEST_F(SampleHostPromote, AWidgetIsSavedInItsHostWindowOrTheRunSaysWhyNot)
@@ -121,7 +130,7 @@ TEST_F(SampleHostPromote, AWidgetIsSavedInItsHostWindowOrTheRunSaysWhyNot)
     };
     const Case cases[] = {
         {"no widget came", "AMBRNONE01", QDir(homePath()).filePath(QStringLiteral("none.png")),
-         "--screenshot: no operation window or widget came on screen to save"},
+         "--screenshot: no tip came on screen to save"},
         {"unwritable file", "AMBRWGT001", QDir(homePath()).filePath(QStringLiteral("no/such/folder/x.png")),
          "--screenshot: cannot write"},
     };

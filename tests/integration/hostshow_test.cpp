@@ -115,22 +115,6 @@ TEST_F(SampleHostShow, NativeWindowReachesTheHostWindow)
     EXPECT_TRUE(run.err.contains("widget delivered: KOperationWnd")) << run.err.constData();
 }
 
-// How many pixels of `image` (inside `area` when given) are within a small distance of `colour`.
-int pixelsNear(const QImage& image, QRgb colour, QRect area = QRect())
-{
-    area = area.isNull() ? image.rect() : area.intersected(image.rect());
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            if (qAbs(qRed(p) - qRed(colour)) < 12 && qAbs(qGreen(p) - qGreen(colour)) < 12 &&
-                qAbs(qBlue(p) - qBlue(colour)) < 12)
-                ++count;
-        }
-    }
-    return count;
-}
-
 // Colours of the bundled widget tip AMBRWGT002: its button (theme "KOperationWnd_Btn"), its
 // crown icon and its picture (an orange band over a dark pattern).
 const QRgb kButtonBackground = qRgb(0xFF, 0xF6, 0xE8);
@@ -310,43 +294,43 @@ TEST_F(SampleHostShow, ActsPlayTheUserOnToastsAndTheirPopups)
 
 TEST_F(SampleHostShow, ActsPlayTheUserOnTextLinks)
 {
-    playCases(this,
-              {
-                  {"first label",
-                   {"AMBRTXL001", "--type", "4", "--act", "label:0"},
-                   1,
-                   1,
-                   {"tip on screen: text link KOperationTextLink",
-                    "act label:0: clicked KOperationTextLink_label_0 \"Start with \"", "answer",
-                    "tip ended: text link"},
-                   "",
-                   "https://www.example.com/ambrel/templates?src=textlink"},
-                  {"second label in the dark skin",
-                   {"AMBRTXL001", "--type", "4", "--dark", "--act", "label:1"},
-                   1,
-                   1,
-                   {"act label:1: clicked KOperationTextLink_label_1 \"free templates\"",
-                    "tip ended: text link"},
-                   "",
-                   "https://www.example.com/ambrel/templates?src=textlink"},
-                  {"close",
-                   {"AMBRTXL001", "--type", "4", "--act", "close"},
-                   1,
-                   2,
-                   {"act close: clicked KOperationTextLink_button_close", "tip ended: text link", "answer"},
-                   "",
-                   nullptr},
-                  // Nothing the user did ended the tip, which now waits for the user: no answer, and the
-                  // run fails.
-                  {"a label it does not have",
-                   {"AMBRTXL001", "--type", "4", "--act", "label:7"},
-                   0,
-                   0,
-                   {"act label:7: the text link shows no KOperationTextLink_label_7",
-                    "0 answers (exactly one expected)"},
-                   "",
-                   nullptr},
-              });
+    playCases(
+        this,
+        {
+            {"first label",
+             {"AMBRTXL001", "--type", "4", "--act", "label:0"},
+             1,
+             1,
+             {"tip on screen: text link KOperationTextLink",
+              "act label:0: clicked KOperationTextLink_label_0 \"Start with \"", "answer",
+              "tip ended: text link"},
+             "",
+             "https://www.example.com/ambrel/templates?src=textlink"},
+            {"second label in the dark skin",
+             {"AMBRTXL001", "--type", "4", "--dark", "--act", "label:1"},
+             1,
+             1,
+             {"act label:1: clicked KOperationTextLink_label_1 \"free templates\"", "tip ended: text link"},
+             "",
+             "https://www.example.com/ambrel/templates?src=textlink"},
+            {"close",
+             {"AMBRTXL001", "--type", "4", "--act", "close"},
+             1,
+             2,
+             {"act close: clicked KOperationTextLink_button_close", "tip ended: text link", "answer"},
+             "",
+             nullptr},
+            // Nothing the user did ended the tip, which now waits for the user: no answer, and the
+            // run fails.
+            {"a label it does not have",
+             {"AMBRTXL001", "--type", "4", "--act", "label:7"},
+             0,
+             0,
+             {"act label:7: the text link shows no KOperationTextLink_label_7",
+              "0 answers (exactly one expected)"},
+             "",
+             nullptr},
+        });
 }
 
 TEST_F(SampleHostShow, ActsPlayTheUserOnDialogsAndTheQuestionnaire)
@@ -522,8 +506,9 @@ TEST_F(SampleHostShow, ActsOrOptionsItCannotTakeAreRefused)
         const char* message;
     };
     const Case cases[] = {
-        {{"--act", "dance"},
-         "--act takes close, button[:N], label:N, hover, wait, click, shot or load-error"},
+        {{"--act", ""},
+         "--act takes close, close-host, button[:N], label:N, hover, wait, click, shot, load-error or a "
+         "button's text"},
         {{"--act", "label"}, "--act label takes the label's number: label:N"},
         {{"--act", "button:first"}, "--act takes close"},
         {{"--timeout", "100"}, "--timeout is --wait now"},
@@ -549,7 +534,8 @@ TEST_F(SampleHostShow, ActThatDoesNotFitTheTipLeavesIt)
     ASSERT_EQ(run.answers.size(), 1);
     EXPECT_EQ(run.answers.first().value("result").toInt(), 0);
     EXPECT_TRUE(run.err.contains("act hover: only a toast has a hover element")) << run.err.constData();
-    EXPECT_TRUE(run.err.contains("act label:0: a widget tip's window takes close, button[:N] and click"))
+    EXPECT_TRUE(run.err.contains("act label:0: a widget tip's window takes close, close-host, button[:N], a "
+                                 "button's text and click"))
         << run.err.constData();
     EXPECT_FALSE(run.err.contains("pop-up shown")) << run.err.constData();
 }
@@ -623,7 +609,7 @@ TEST_F(SampleHostShow, SurveyPopupScreenshotShowsItInTheHostWindowsBottomRightCo
 TEST_F(SampleHostShow, ActOrDomainItCannotTakeIsRefused)
 {
     for (const QStringList& arguments :
-         {QStringList{"--act", "dance"}, QStringList{"--domain", "personalweb"},
+         {QStringList{"--act", "label:x"}, QStringList{"--domain", "personalweb"},
           QStringList{"--domain", "=x"}}) {
         const Run run = show(QStringList{"AMBRPOP001", "--type", "3"} + arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();

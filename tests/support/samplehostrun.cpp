@@ -65,4 +65,19 @@ HostJsonRun withJsonLines(const HostRun& run)
     return json;
 }
 
+int pixelsNear(const QImage& image, QRgb colour, QRect area)
+{
+    area = area.isNull() ? image.rect() : area.intersected(image.rect());
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(colour)) < 12 && qAbs(qGreen(p) - qGreen(colour)) < 12 &&
+                qAbs(qBlue(p) - qBlue(colour)) < 12)
+                ++count;
+        }
+    }
+    return count;
+}
+
 } // namespace testsupport

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -51,5 +53,9 @@ struct HostJsonRun
 };
 
 HostJsonRun withJsonLines(const HostRun& run);
+
+// How many pixels of a host's screenshot `image` (inside `area` when given) are within a small distance
+// of `colour`.
+int pixelsNear(const QImage& image, QRgb colour, QRect area = QRect());
 
 } // namespace testsupport

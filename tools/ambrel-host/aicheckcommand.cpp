@@ -5,22 +5,18 @@
 
 #include "hostcommand.h"
 #include "hostcontext.h"
-
+#include "hostshot.h"
+#include "hostwindow.h"
 #include "norvaneserverchoice.h"
 
-#include "ambrel/ikhandlergetter.h"
 #include "ambrel/ikprivilegehandler.h"
 #include "host/kcoreapplication.h"
 #include "testing/dialogtesting.h"
 #include "vmolite/widgets/klitecontentdlg.h"
 
-#include <QApplication>
-#include <QPixmap>
-#include <QWidget>
-
-#include <memory>
-
 namespace {
+
+const QSize kWindowSize(800, 600);
 
 const QCommandLineOption& kServerOption = NorvaneServerChoice::serverOption();
 const QCommandLineOption kPressOption(QStringLiteral("press"),
@@ -31,6 +27,13 @@ const QCommandLineOption
     kScreenshotOption(QStringLiteral("screenshot"),
                       QStringLiteral("ai-check: save the notice's dialog, when one shows, as a PNG."),
                       QStringLiteral("FILE"));
+
+struct AiCheckOptions
+{
+    int press = platform::testing::kDialogPressEsc;
+    QString screenshot;
+    QString server;
+};
 
 // 0, 1, 2 or Esc; false for anything else.
 bool readPress(const QString& text, int* press)
@@ -47,53 +50,59 @@ bool readPress(const QString& text, int* press)
     return true;
 }
 
-int runAiCheck(HostContext& context)
+bool readOptions(const HostContext& context, AiCheckOptions* options, QString* error)
 {
-    QCommandLineParser& parser = context.parser;
     if (!context.arguments.isEmpty()) {
-        context.err() << "usage: ambrel-host ai-check [--server URL] [--press 0|1|2|esc] [--screenshot FILE]"
-                      << Qt::endl;
-        return 2;
+        *error = QStringLiteral(
+            "usage: ambrel-host ai-check [--server URL] [--press 0|1|2|esc] [--screenshot FILE]");
+        return false;
     }
-    int press = platform::testing::kDialogPressEsc;
-    if (!readPress(parser.value(kPressOption), &press)) {
-        context.err() << "--press takes 0, 1, 2 or esc" << Qt::endl;
-        return 2;
+    if (!readPress(context.parser.value(kPressOption), &options->press)) {
+        *error = QStringLiteral("--press takes 0, 1, 2 or esc");
+        return false;
     }
-    NorvaneServerChoice server;
-    if (!server.apply(context, parser.value(kServerOption)))
-        return 2;
-    Ambrel::IKHandlerGetter* getter = context.handlerGetter();
-    Ambrel::IKPrivilegeHandler* handler = getter ? getter->getPrivilegeHandler() : nullptr;
-    if (!handler) {
-        context.err() << "the module gave no privilege handler" << Qt::endl;
-        return 2;
-    }
+    options->screenshot = context.parser.value(kScreenshotOption);
+    options->server = context.parser.value(kServerOption);
+    return true;
+}
 
-    auto window = std::make_unique<QWidget>();
-    window->setWindowTitle(QStringLiteral("ambrel-host"));
-    window->resize(800, 600);
-    window->show();
+// The check, asked from the host's main window; the host never waits for a user: the notice's dialog is
+// closed as asked.
+bool check(HostContext& context, Ambrel::IKPrivilegeHandler* handler, const AiCheckOptions& options)
+{
+    HostWindow window(kWindowSize);
     if (KCoreApplication* app = KCoreApplication::instance())
-        app->setMainWindow(window.get());
-
-    // The host never waits for a user: the notice's dialog is closed as asked.
-    platform::testing::queueDialogPress(press);
-    const QString shot = parser.value(kScreenshotOption);
+        app->setMainWindow(&window);
+    platform::testing::queueDialogPress(options.press);
     QTextStream& err = context.err();
-    platform::testing::setModalDialogHook([shot, &err](KLiteContentDlg* dialog) {
+    platform::testing::setModalDialogHook([&options, &err](KLiteContentDlg* dialog) {
         err << "notice: " << dialog->mainTitle() << Qt::endl;
-        if (!shot.isEmpty() && !dialog->grab().save(shot))
-            err << "cannot save " << shot << Qt::endl;
+        if (!options.screenshot.isEmpty())
+            hostshot::save(dialog->grab().toImage(), options.screenshot, err);
     });
     const bool go =
         handler->checkAIPrivilegeForbid(QVariantMap{{QStringLiteral("from"), QStringLiteral("ambrel-host")}});
     platform::testing::setModalDialogHook(nullptr);
+    if (KCoreApplication* app = KCoreApplication::instance())
+        app->setMainWindow(nullptr);
+    return go;
+}
+
+int play(HostContext& context, AiCheckOptions& options)
+{
+    if (!context.startServer(options.server))
+        return 2;
+    Ambrel::IKPrivilegeHandler* handler = context.privilegeHandler();
+    if (!handler)
+        return 2;
+    const bool go = check(context, handler, options);
     context.out() << "{\"continue\": " << (go ? "true" : "false") << "}" << Qt::endl;
     return 0;
 }
 
 const HostCommand aiCheckCommand("ai-check", "ask the AI-usage check a host AI function asks before it runs",
-                                 {kServerOption, kPressOption, kScreenshotOption}, runAiCheck);
+                                 {kServerOption, kPressOption, kScreenshotOption}, [](HostContext& context) {
+                                     return context.readThenPlay(&readOptions, &play);
+                                 });
 
 } // namespace

@@ -16,6 +16,19 @@ constexpr int kPollMs = 20;
 // Each round delivers what the previous one posted; a longer chain of queued calls is a loop.
 constexpr int kDrainRounds = 16;
 
+// The waits under way, the innermost last: recheck() reaches the one whose loop runs.
+struct Wait
+{
+    QEventLoop* loop;
+    std::function<void()> check;
+};
+
+QList<Wait>& waits()
+{
+    static QList<Wait> running;
+    return running;
+}
+
 } // namespace
 
 namespace hostevents {
@@ -27,14 +40,25 @@ bool waitFor(const std::function<bool()>& done, int ms)
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    const auto check = [&] {
         if (done() || clock.elapsed() >= ms)
             loop.quit();
-    });
+    };
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, check);
     poll.start(kPollMs);
+    waits().append({&loop, check});
     loop.exec();
+    waits().removeLast();
     return done();
+}
+
+void recheck()
+{
+    // Queued: the answer that calls this is still being delivered. A call left when the wait ended goes
+    // with its loop.
+    if (!waits().isEmpty())
+        QMetaObject::invokeMethod(waits().last().loop, waits().last().check, Qt::QueuedConnection);
 }
 
 void drainPostedEvents()
@@ -63,6 +87,23 @@ bool quiet(int baseline)
 bool waitForQuiet(int baseline, int ms)
 {
     return waitFor([baseline] { return quiet(baseline); }, ms);
+}
+
+void waitUntilSteady(const std::function<QString()>& state, int steadyMs, int boundMs)
+{
+    QString last = state();
+    QElapsedTimer steady;
+    steady.start();
+    waitFor(
+        [&] {
+            const QString now = state();
+            if (now != last) {
+                last = now;
+                steady.restart();
+            }
+            return steady.elapsed() >= steadyMs;
+        },
+        boundMs);
 }
 
 void mouseClick(QWidget* target, const QPoint& at)

@@ -90,3 +90,35 @@ bool wholeNumber(const QString& text, int minimum, int* value)
     *value = text.toInt(&ok);
     return ok && *value >= minimum;
 }
+
+bool optionalNumber(const QCommandLineParser& parser, const QCommandLineOption& option, int minimum,
+                    int* value)
+{
+    return !parser.isSet(option) || wholeNumber(parser.value(option), minimum, value);
+}
+
+const QCommandLineOption& filterOption()
+{
+    static const QCommandLineOption option(QStringLiteral("filter"),
+                                           QStringLiteral("get, service-get: a filter entry (repeatable)."),
+                                           QStringLiteral("k=v"));
+    return option;
+}
+
+const QCommandLineOption& extraOption()
+{
+    static const QCommandLineOption option(
+        QStringLiteral("extra"), QStringLiteral("get, service-get: an extra body field (repeatable)."),
+        QStringLiteral("k=v"));
+    return option;
+}
+
+const QCommandLineOption& repeatOption()
+{
+    static const QCommandLineOption option(
+        QStringLiteral("repeat"),
+        QStringLiteral("get, service-get: send N identical requests at once "
+                       "(default 1)."),
+        QStringLiteral("N"));
+    return option;
+}

@@ -22,6 +22,10 @@
 
 #include "hostcommand.h"
 #include "hostcontext.h"
+#include "hostevents.h"
+#include "hostoptions.h"
+#include "hostshot.h"
+#include "jsonline.h"
 #include "norvaneserverchoice.h"
 
 #include "host/kcoreapplication.h"
@@ -37,16 +41,11 @@
 #include "vmolite/widgets/klitecontentdlg.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPixmap>
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -55,13 +54,15 @@
 
 namespace {
 
+using jsonline::line;
+
 constexpr int kMalformed = 2;
 constexpr int kDefaultPage = 1;
 constexpr int kDefaultWaitMs = 10000;
 // Requests in flight have ended once the local server has seen nothing for this long.
 constexpr int kQuietMs = 300;
-constexpr int kPollMs = 20;
 const char kTaskCenterDomain[] = "personalact";
+const char kAssistantPlugin[] = "wyvenor";
 const QString kFunctionKey = QStringLiteral("$fn");
 // Methods whose functions are listeners: called for every event, or never.
 const QStringList kListenerMethods = {QStringLiteral("addEventListener"),
@@ -69,11 +70,7 @@ const QStringList kListenerMethods = {QStringLiteral("addEventListener"),
 
 const QCommandLineOption kMembersOption(QStringLiteral("members"),
                                         QStringLiteral("js: first print every member of the object."));
-const QCommandLineOption
-    kServerOption(QStringLiteral("server"),
-                  QStringLiteral("js: base URL of the Norvane services and the task centre (default: a local "
-                                 "server on the bundled fixtures)."),
-                  QStringLiteral("URL"));
+const QCommandLineOption& kServerOption = NorvaneServerChoice::serverOption();
 const QCommandLineOption kScreenshotsOption(QStringLiteral("screenshots"),
                                             QStringLiteral("js: save each modal dialog and web dialog "
                                                            "the page opens as a PNG in DIR."),
@@ -91,6 +88,16 @@ struct Call
     bool await = false; // waits for the page functions handed so far
     QString web;        // a call into the last web dialog's page
     QJsonObject webArgs;
+};
+
+struct JsOptions
+{
+    QList<Call> calls;
+    QList<int> presses;
+    int waitMs = kDefaultWaitMs;
+    bool members = false;
+    QString screenshots;
+    QString server;
 };
 
 // The assistant plug-in as the web dialog's page reaches it.
@@ -128,14 +135,7 @@ class AnswerBook
 public:
     void expect(const QString& name) { ++m_expected[name]; }
     void answered(const QString& name) { ++m_answered[name]; }
-    bool allAnswered() const
-    {
-        for (auto it = m_expected.cbegin(); it != m_expected.cend(); ++it) {
-            if (m_answered.value(it.key()) < it.value())
-                return false;
-        }
-        return true;
-    }
+    bool allAnswered() const { return unanswered().isEmpty(); }
     QJsonArray unanswered() const
     {
         QJsonArray names;
@@ -160,55 +160,6 @@ private:
     QMap<QString, int> m_answered;
 };
 
-// Runs the event loop until `done` or `deadline` (ms of `clock`); at once when
-// the application is quitting, whose loops no longer run.
-void runUntil(const std::function<bool()>& done, const QElapsedTimer& clock, qint64 deadline)
-{
-    if (done() || clock.elapsed() >= deadline)
-        return;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(kPollMs);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() >= deadline)
-            loop.quit();
-    });
-    poll.start();
-    loop.exec();
-}
-
-// JSON with ", " and ": " between items, keys in the order given.
-QString render(const QJsonValue& value)
-{
-    switch (value.type()) {
-    case QJsonValue::Array: {
-        QStringList items;
-        for (const QJsonValue& item : value.toArray())
-            items.append(render(item));
-        return QLatin1Char('[') + items.join(QLatin1String(", ")) + QLatin1Char(']');
-    }
-    case QJsonValue::Object: {
-        QStringList items;
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            items.append(render(it.key()) + QLatin1String(": ") + render(it.value()));
-        return QLatin1Char('{') + items.join(QLatin1String(", ")) + QLatin1Char('}');
-    }
-    default: {
-        const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
-    }
-    }
-}
-
-QString line(const QList<QPair<QString, QJsonValue>>& fields)
-{
-    QStringList items;
-    for (const auto& field : fields)
-        items.append(render(field.first) + QLatin1String(": ") + render(field.second));
-    return QLatin1Char('{') + items.join(QLatin1String(", ")) + QLatin1Char('}');
-}
-
 QString hresultText(HRESULT hr)
 {
     return QStringLiteral("0x%1")
@@ -222,7 +173,7 @@ QString wide(const std::u16string& text)
     return QString::fromUtf16(text.data(), int(text.size()));
 }
 
-bool readScript(const QString& path, QList<Call>* calls, QList<int>* presses, QString* problem)
+bool readDocument(const QString& path, QJsonObject* script, QString* problem)
 {
     QFile file;
     const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
@@ -237,12 +188,16 @@ bool readScript(const QString& path, QList<Call>* calls, QList<int>* presses, QS
         *problem = QStringLiteral("not JSON: %1 at %2").arg(error.errorString()).arg(error.offset);
         return false;
     }
-    const QJsonValue list = document.object().value(QLatin1String("calls"));
-    if (!document.isObject() || !list.isArray()) {
+    if (!document.isObject() || !document.object().value(QLatin1String("calls")).isArray()) {
         *problem = QStringLiteral("the script needs an object with a \"calls\" array");
         return false;
     }
-    const QJsonValue dialogs = document.object().value(QLatin1String("dialogs"));
+    *script = document.object();
+    return true;
+}
+
+bool readPresses(const QJsonValue& dialogs, QList<int>* presses, QString* problem)
+{
     if (!dialogs.isUndefined() && !dialogs.isArray()) {
         *problem = QStringLiteral("\"dialogs\" is an array");
         return false;
@@ -260,251 +215,327 @@ bool readScript(const QString& path, QList<Call>* calls, QList<int>* presses, QS
         }
         presses->append(int(number));
     }
-    const QJsonArray items = list.toArray();
-    for (int i = 0; i < items.size(); ++i) {
-        const QJsonObject item = items.at(i).toObject();
-        if (items.at(i).isObject() && item.value(QLatin1String("web")).isString()) {
-            const QJsonValue args = item.value(QLatin1String("args"));
-            if (!args.isUndefined() && !args.isObject()) {
-                *problem = QStringLiteral("call %1: a web call's \"args\" is an object").arg(i);
-                return false;
-            }
-            Call call;
-            call.web = item.value(QLatin1String("web")).toString();
-            call.webArgs = args.toObject();
-            calls->append(call);
-            continue;
+    return true;
+}
+
+// A call of the page to a member: {"page": n, "method": m, "args": [...]}.
+bool readMemberCall(int i, const QJsonObject& item, Call* call, QString* problem)
+{
+    const QJsonValue page = item.value(QLatin1String("page"));
+    const QJsonValue method = item.value(QLatin1String("method"));
+    const QJsonValue args = item.value(QLatin1String("args"));
+    if (!method.isString()) {
+        *problem = QStringLiteral("call %1 needs a \"method\" string").arg(i);
+        return false;
+    }
+    if (!page.isUndefined()) {
+        const double number = page.toDouble(-1);
+        if (!page.isDouble() || number < 0 || number > 0x7FFFFFFF || number != double(int(number))) {
+            *problem = QStringLiteral("call %1: \"page\" is a page number").arg(i);
+            return false;
         }
-        if (items.at(i).isObject() && item.value(QLatin1String("await")).toBool() &&
-            !item.contains(QLatin1String("method"))) {
-            Call call;
-            call.await = true;
-            calls->append(call);
-            continue;
-        }
-        const QJsonValue page = item.value(QLatin1String("page"));
-        const QJsonValue method = item.value(QLatin1String("method"));
+        call->page = int(number);
+    }
+    if (!args.isUndefined() && !args.isArray()) {
+        *problem = QStringLiteral("call %1: \"args\" is an array").arg(i);
+        return false;
+    }
+    call->method = method.toString();
+    call->args = args.toArray();
+    return true;
+}
+
+bool readCall(int i, const QJsonValue& value, Call* call, QString* problem)
+{
+    const QJsonObject item = value.toObject();
+    if (value.isObject() && item.value(QLatin1String("web")).isString()) {
         const QJsonValue args = item.value(QLatin1String("args"));
+        if (!args.isUndefined() && !args.isObject()) {
+            *problem = QStringLiteral("call %1: a web call's \"args\" is an object").arg(i);
+            return false;
+        }
+        call->web = item.value(QLatin1String("web")).toString();
+        call->webArgs = args.toObject();
+        return true;
+    }
+    if (value.isObject() && item.value(QLatin1String("await")).toBool() &&
+        !item.contains(QLatin1String("method"))) {
+        call->await = true;
+        return true;
+    }
+    if (!value.isObject()) {
+        *problem = QStringLiteral("call %1 needs a \"method\" string").arg(i);
+        return false;
+    }
+    return readMemberCall(i, item, call, problem);
+}
+
+bool readScript(const QString& path, JsOptions* options, QString* problem)
+{
+    QJsonObject script;
+    if (!readDocument(path, &script, problem) ||
+        !readPresses(script.value(QLatin1String("dialogs")), &options->presses, problem))
+        return false;
+    const QJsonArray items = script.value(QLatin1String("calls")).toArray();
+    for (int i = 0; i < items.size(); ++i) {
         Call call;
-        if (!items.at(i).isObject() || !method.isString()) {
-            *problem = QStringLiteral("call %1 needs a \"method\" string").arg(i);
+        if (!readCall(i, items.at(i), &call, problem))
             return false;
-        }
-        if (!page.isUndefined()) {
-            const double number = page.toDouble(-1);
-            if (!page.isDouble() || number < 0 || number > 0x7FFFFFFF || number != double(int(number))) {
-                *problem = QStringLiteral("call %1: \"page\" is a page number").arg(i);
-                return false;
-            }
-            call.page = int(number);
-        }
-        if (!args.isUndefined() && !args.isArray()) {
-            *problem = QStringLiteral("call %1: \"args\" is an array").arg(i);
-            return false;
-        }
-        call.method = method.toString();
-        call.args = args.toArray();
-        calls->append(call);
+        options->calls.append(call);
     }
     return true;
 }
 
-void printMembers(HostContext& context, const JsClassInfo& info)
+bool readOptions(const HostContext& context, JsOptions* options, QString* error)
 {
-    for (const std::u16string& name : info.order) {
-        const JsMemberRecord& member = info.members.at(name);
+    if (context.arguments.size() != 1) {
+        *error = QStringLiteral("usage: ambrel-host js SCRIPT [--members] [--server URL] [--wait MS]");
+        return false;
+    }
+    if (!optionalNumber(context.parser, kWaitOption, 0, &options->waitMs)) {
+        *error = QStringLiteral("js: --wait takes a whole number of ms");
+        return false;
+    }
+    if (!readScript(context.arguments.first(), options, error)) {
+        error->prepend(QStringLiteral("js: "));
+        return false;
+    }
+    options->members = context.parser.isSet(kMembersOption);
+    options->screenshots = context.parser.value(kScreenshotsOption);
+    options->server = context.parser.value(kServerOption);
+    return true;
+}
+
+// One play of a script: the extension object loaded in the host's JavaScript core, the pages' calls
+// made in order, and what came of them.
+class JsRun
+{
+public:
+    JsRun(HostContext& context, const JsOptions& options)
+        : m_context(context)
+        , m_options(options)
+        , m_assistant([this](bool result) {
+            m_context.out() << line({{QStringLiteral("assistant"), QStringLiteral("notifyAiTipsResult")},
+                                     {QStringLiteral("result"), result}})
+                            << Qt::endl;
+        })
+    {}
+    ~JsRun();
+
+    int run();
+
+private:
+    int setUp();
+    void driveDialogs();
+    void printMembers();
+    void call(int index, const Call& call);
+    void callWeb(const Call& call);
+    void awaitAnswers();
+    void waitForReports();
+    void printWebDialogs();
+    void save(QWidget* widget, const QString& name);
+    KJsPageDriver& page(int number);
+
+    HostContext& m_context;
+    const JsOptions& m_options;
+    KJsCore* m_core = nullptr;
+    AssistantStandIn m_assistant;
+    AnswerBook m_book;
+    std::map<int, std::unique_ptr<KJsPageDriver>> m_pages;
+    int m_dialogShots = 0;
+    int m_webDialogsSeen = 0;
+};
+
+JsRun::~JsRun()
+{
+    platform::testing::setModalDialogHook(nullptr);
+}
+
+int JsRun::run()
+{
+    if (const int refused = setUp())
+        return refused;
+    driveDialogs();
+    if (m_options.members)
+        printMembers();
+    for (int i = 0; i < m_options.calls.size(); ++i)
+        call(i, m_options.calls.at(i));
+    // Answers a member schedules for later still reach their page.
+    QCoreApplication::processEvents();
+    awaitAnswers();
+    waitForReports();
+    printWebDialogs();
+    for (const auto& record : platform::testing::webWidgets())
+        delete record.widget.data();
+    const QJsonArray unanswered = m_book.unanswered();
+    const QJsonArray twice = m_book.twice();
+    m_context.out() << line({{QStringLiteral("unanswered"), unanswered}, {QStringLiteral("twice"), twice}})
+                    << Qt::endl;
+    return unanswered.isEmpty() && twice.isEmpty() ? 0 : 1;
+}
+
+// The exit code of a host that cannot play the script, else 0.
+int JsRun::setUp()
+{
+    if (!m_context.startServer(m_options.server))
+        return kMalformed;
+    if (KDomainMgr* domains = KCoreApplication::instance()->getDomainMgr())
+        domains->setDomainUrl(QLatin1String(kTaskCenterDomain), m_context.server().base());
+    m_context.initModule();
+    KCoreApplication* app = KCoreApplication::instance();
+    m_core = app ? app->getJsCore() : nullptr;
+    if (!m_core || !m_context.module.getExtensionJsApiObj) {
+        m_context.err() << "js: no JavaScript core or no GetExtensionJsApiObj export" << Qt::endl;
+        return 1;
+    }
+    const HRESULT loaded = m_core->loadExtension(m_context.module.getExtensionJsApiObj());
+    if (FAILED(loaded) || !m_core->extensionObject()) {
+        m_context.err() << "js: the extension object did not register: " << hresultText(loaded) << Qt::endl;
+        return 1;
+    }
+    if (KPluginManager* plugins = KPluginManager::getInstance())
+        plugins->setPluginInstanceObject(QLatin1String(kAssistantPlugin), &m_assistant);
+    return 0;
+}
+
+// The page's modal dialogs never wait for a user. Without a host window the last of them closing would
+// quit the host while page functions are pending.
+void JsRun::driveDialogs()
+{
+    platform::testing::setModalDialogsDriven(true);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!m_options.screenshots.isEmpty()) {
+        platform::testing::setModalDialogHook([this](KLiteContentDlg* dialog) {
+            save(dialog, QStringLiteral("dialog-%1.png").arg(++m_dialogShots));
+        });
+    }
+    for (int press : m_options.presses)
+        platform::testing::queueDialogPress(press);
+}
+
+void JsRun::printMembers()
+{
+    page(m_options.calls.isEmpty() ? kDefaultPage : m_options.calls.first().page).bind();
+    const JsClassInfo* info = m_core->classInfo();
+    if (!info)
+        return;
+    for (const std::u16string& name : info->order) {
+        const JsMemberRecord& member = info->members.at(name);
         QJsonArray params;
         for (const JsParamRecord& param : member.params)
             params.append(QJsonArray{int(param.vt), int(param.kind),
                                      param.named ? QJsonValue(wide(param.name)) : QJsonValue()});
-        context.out() << line({{QStringLiteral("member"), wide(member.name)},
-                               {QStringLiteral("result"), int(member.resultType)},
-                               {QStringLiteral("params"), params}})
-                      << Qt::endl;
+        m_context.out() << line({{QStringLiteral("member"), wide(member.name)},
+                                 {QStringLiteral("result"), int(member.resultType)},
+                                 {QStringLiteral("params"), params}})
+                        << Qt::endl;
     }
 }
 
-int runJs(HostContext& context)
+void JsRun::call(int index, const Call& call)
 {
-    if (context.arguments.size() != 1) {
-        context.err() << "usage: ambrel-host js SCRIPT [--members] [--server URL] [--wait MS]" << Qt::endl;
-        return kMalformed;
-    }
-    int waitMs = kDefaultWaitMs;
-    if (context.parser.isSet(kWaitOption)) {
-        bool ok = false;
-        waitMs = context.parser.value(kWaitOption).toInt(&ok);
-        if (!ok || waitMs < 0) {
-            context.err() << "js: --wait takes a whole number of ms" << Qt::endl;
-            return kMalformed;
-        }
-    }
-    QList<Call> calls;
-    QList<int> presses;
-    QString problem;
-    if (!readScript(context.arguments.first(), &calls, &presses, &problem)) {
-        context.err() << "js: " << problem << Qt::endl;
-        return kMalformed;
-    }
-    NorvaneServerChoice server;
-    if (!server.apply(context, context.parser.value(kServerOption)))
-        return kMalformed;
-    if (KDomainMgr* domains = KCoreApplication::instance()->getDomainMgr())
-        domains->setDomainUrl(QLatin1String(kTaskCenterDomain), server.base());
-    context.initModule();
-    KCoreApplication* app = KCoreApplication::instance();
-    KJsCore* core = app ? app->getJsCore() : nullptr;
-    if (!core || !context.module.getExtensionJsApiObj) {
-        context.err() << "js: no JavaScript core or no GetExtensionJsApiObj export" << Qt::endl;
-        return 1;
-    }
-    const HRESULT loaded = core->loadExtension(context.module.getExtensionJsApiObj());
-    if (FAILED(loaded) || !core->extensionObject()) {
-        context.err() << "js: the extension object did not register: " << hresultText(loaded) << Qt::endl;
-        return 1;
-    }
-
-    // The page's modal dialogs never wait for a user. Without a host window the
-    // last of them closing would quit the host while page functions are pending.
-    platform::testing::setModalDialogsDriven(true);
-    QApplication::setQuitOnLastWindowClosed(false);
-    const QString shots = context.parser.value(kScreenshotsOption);
-    int dialogShots = 0;
-    auto save = [&context, shots](QWidget* widget, const QString& name) {
-        if (shots.isEmpty() || !widget)
-            return;
-        QDir().mkpath(shots);
-        const QString file = QDir(shots).filePath(name);
-        if (!widget->grab().save(file))
-            context.err() << "js: cannot save " << file << Qt::endl;
-    };
-    if (!shots.isEmpty()) {
-        platform::testing::setModalDialogHook([&save, &dialogShots](KLiteContentDlg* dialog) {
-            save(dialog, QStringLiteral("dialog-%1.png").arg(++dialogShots));
-        });
-    }
-    for (int press : presses)
-        platform::testing::queueDialogPress(press);
-    AssistantStandIn assistant([&context](bool result) {
-        context.out() << line({{QStringLiteral("assistant"), QStringLiteral("notifyAiTipsResult")},
-                               {QStringLiteral("result"), result}})
-                      << Qt::endl;
-    });
-    if (KPluginManager* plugins = KPluginManager::getInstance())
-        plugins->setPluginInstanceObject(QStringLiteral("wyvenor"), &assistant);
-    int webDialogsSeen = 0;
-    auto printWebDialogs = [&] {
-        const auto widgets = platform::testing::webWidgets();
-        for (; webDialogsSeen < widgets.size(); ++webDialogsSeen) {
-            const auto& record = widgets.at(webDialogsSeen);
-            save(record.widget.data(), QStringLiteral("webdialog-%1.png").arg(webDialogsSeen + 1));
-            context.out() << line({{QStringLiteral("webdialog"), record.url},
-                                   {QStringLiteral("width"), record.width},
-                                   {QStringLiteral("height"), record.height}})
-                          << Qt::endl;
-        }
-    };
-    auto callWeb = [&](const Call& call) {
-        QCoreApplication::processEvents();
+    if (call.await) {
+        awaitAnswers();
         printWebDialogs();
-        const auto widgets = platform::testing::webWidgets();
-        vmolite::KxCommonWebWidget* widget = widgets.isEmpty() ? nullptr : widgets.last().widget.data();
-        vmolite::KxCommonJsApi* api = widget ? widget->jsApi() : nullptr;
-        QJsonValue reply;
-        if (api) {
-            const QString text = api->callFromPage(
-                call.web, QString::fromUtf8(QJsonDocument(call.webArgs).toJson(QJsonDocument::Compact)));
-            reply = QJsonDocument::fromJson(text.toUtf8()).object();
-        }
-        QList<QPair<QString, QJsonValue>> fields = {{QStringLiteral("web"), call.web},
-                                                    {QStringLiteral("reply"), reply}};
-        if (!api)
-            fields.append({QStringLiteral("error"), QStringLiteral("no web dialog")});
-        context.out() << line(fields) << Qt::endl;
-        QCoreApplication::processEvents();
-    };
-
-    AnswerBook book;
-    std::map<int, std::unique_ptr<KJsPageDriver>> pages;
-    auto pageFor = [&](int number) -> KJsPageDriver& {
-        std::unique_ptr<KJsPageDriver>& driver = pages[number];
-        if (!driver) {
-            driver = std::make_unique<KJsPageDriver>(core, number);
-            driver->setFunctionSink([&context, &book](const QString& name, const QJsonArray& args) {
-                book.answered(name);
-                context.out() << line({{QStringLiteral("function"), name}, {QStringLiteral("args"), args}})
-                              << Qt::endl;
-            });
-        }
-        return *driver;
-    };
-    QElapsedTimer clock;
-    clock.start();
-    auto awaitAnswers = [&] {
-        runUntil([&] { return book.allAnswered(); }, clock, clock.elapsed() + waitMs);
-    };
-
-    if (context.parser.isSet(kMembersOption)) {
-        pageFor(calls.isEmpty() ? kDefaultPage : calls.first().page).bind();
-        if (const JsClassInfo* info = core->classInfo())
-            printMembers(context, *info);
+        return;
     }
-    for (int i = 0; i < calls.size(); ++i) {
-        const Call& call = calls.at(i);
-        if (call.await) {
-            awaitAnswers();
-            printWebDialogs();
-            continue;
-        }
-        if (!call.web.isEmpty()) {
-            callWeb(call);
-            continue;
-        }
-        const KJsPageDriver::Answer answer = pageFor(call.page).call(call.method, call.args);
-        if (answer.hr == S_OK && !kListenerMethods.contains(call.method)) {
-            for (const QString& name : functionNames(call.args))
-                book.expect(name);
-        }
-        QList<QPair<QString, QJsonValue>> fields = {{QStringLiteral("call"), i},
-                                                    {QStringLiteral("method"), call.method},
-                                                    {QStringLiteral("hr"), hresultText(answer.hr)}};
-        if (answer.hasError)
-            fields.append({QStringLiteral("error"), answer.error});
-        context.out() << line(fields) << Qt::endl;
+    if (!call.web.isEmpty()) {
+        callWeb(call);
+        return;
     }
-    // Answers a member schedules for later still reach their page.
-    QCoreApplication::processEvents();
-    awaitAnswers();
-    // Reports sent on the way (shows, clicks, the task centre) reach the server.
-    qint64 lastActivity = clock.elapsed();
-    int seen = -1;
-    KNorvaneDevServer* local = server.localServer();
-    runUntil(
-        [&] {
-            const int now = local ? local->requests().size() : 0;
-            if (now != seen) {
-                seen = now;
-                lastActivity = clock.elapsed();
-            }
-            return clock.elapsed() - lastActivity >= kQuietMs;
-        },
-        clock, clock.elapsed() + std::max(waitMs, kQuietMs));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const KJsPageDriver::Answer answer = page(call.page).call(call.method, call.args);
+    if (answer.hr == S_OK && !kListenerMethods.contains(call.method)) {
+        for (const QString& name : functionNames(call.args))
+            m_book.expect(name);
+    }
+    QList<QPair<QString, QJsonValue>> fields = {{QStringLiteral("call"), index},
+                                                {QStringLiteral("method"), call.method},
+                                                {QStringLiteral("hr"), hresultText(answer.hr)}};
+    if (answer.hasError)
+        fields.append({QStringLiteral("error"), answer.error});
+    m_context.out() << line(fields) << Qt::endl;
+}
+
+void JsRun::callWeb(const Call& call)
+{
     QCoreApplication::processEvents();
     printWebDialogs();
-    platform::testing::setModalDialogHook(nullptr);
-    for (const auto& record : platform::testing::webWidgets())
-        delete record.widget.data();
+    const auto widgets = platform::testing::webWidgets();
+    vmolite::KxCommonWebWidget* widget = widgets.isEmpty() ? nullptr : widgets.last().widget.data();
+    vmolite::KxCommonJsApi* api = widget ? widget->jsApi() : nullptr;
+    QJsonValue reply;
+    if (api) {
+        const QString text = api->callFromPage(
+            call.web, QString::fromUtf8(QJsonDocument(call.webArgs).toJson(QJsonDocument::Compact)));
+        reply = QJsonDocument::fromJson(text.toUtf8()).object();
+    }
+    QList<QPair<QString, QJsonValue>> fields = {{QStringLiteral("web"), call.web},
+                                                {QStringLiteral("reply"), reply}};
+    if (!api)
+        fields.append({QStringLiteral("error"), QStringLiteral("no web dialog")});
+    m_context.out() << line(fields) << Qt::endl;
+    QCoreApplication::processEvents();
+}
 
-    const QJsonArray unanswered = book.unanswered();
-    const QJsonArray twice = book.twice();
-    context.out() << line({{QStringLiteral("unanswered"), unanswered}, {QStringLiteral("twice"), twice}})
-                  << Qt::endl;
-    return unanswered.isEmpty() && twice.isEmpty() ? 0 : 1;
+void JsRun::awaitAnswers()
+{
+    hostevents::waitFor([this] { return m_book.allAnswered(); }, m_options.waitMs);
+}
+
+// Reports sent on the way (shows, clicks, the task centre) reach the server.
+void JsRun::waitForReports()
+{
+    KNorvaneDevServer* local = m_context.server().localServer();
+    hostevents::waitUntilSteady([local] { return QString::number(local ? local->requests().size() : 0); },
+                                kQuietMs, std::max(m_options.waitMs, kQuietMs));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void JsRun::printWebDialogs()
+{
+    const auto widgets = platform::testing::webWidgets();
+    for (; m_webDialogsSeen < widgets.size(); ++m_webDialogsSeen) {
+        const auto& record = widgets.at(m_webDialogsSeen);
+        save(record.widget.data(), QStringLiteral("webdialog-%1.png").arg(m_webDialogsSeen + 1));
+        m_context.out() << line({{QStringLiteral("webdialog"), record.url},
+                                 {QStringLiteral("width"), record.width},
+                                 {QStringLiteral("height"), record.height}})
+                        << Qt::endl;
+    }
+}
+
+void JsRun::save(QWidget* widget, const QString& name)
+{
+    if (m_options.screenshots.isEmpty() || !widget)
+        return;
+    QDir().mkpath(m_options.screenshots);
+    hostshot::save(widget->grab().toImage(), QDir(m_options.screenshots).filePath(name), m_context.err());
+}
+
+KJsPageDriver& JsRun::page(int number)
+{
+    std::unique_ptr<KJsPageDriver>& driver = m_pages[number];
+    if (!driver) {
+        driver = std::make_unique<KJsPageDriver>(m_core, number);
+        driver->setFunctionSink([this](const QString& name, const QJsonArray& args) {
+            m_book.answered(name);
+            hostevents::recheck();
+            m_context.out() << line({{QStringLiteral("function"), name}, {QStringLiteral("args"), args}})
+                            << Qt::endl;
+        });
+    }
+    return *driver;
+}
+
+int play(HostContext& context, JsOptions& options)
+{
+    return JsRun(context, options).run();
 }
 
 const HostCommand jsCommand("js", "play web pages' calls of the JavaScript extension object",
-                            {kMembersOption, kServerOption, kWaitOption, kScreenshotsOption}, &runJs);
+                            {kMembersOption, kServerOption, kScreenshotsOption, kWaitOption},
+                            [](HostContext& context) { return context.readThenPlay(&readOptions, &play); });
 
 } // namespace
 

@@ -22,10 +22,8 @@ const QCommandLineOption kSkinOption(QStringLiteral("skin"),
 int runPixmap(HostContext& context)
 {
     const QString out = context.parser.value(kOutOption);
-    if (context.arguments.size() != 1 || out.isEmpty()) {
-        context.err() << "usage: ambrel-host pixmap NAME --out FILE [--skin NAME]" << Qt::endl;
-        return 2;
-    }
+    if (context.arguments.size() != 1 || out.isEmpty())
+        return context.refuse(QStringLiteral("usage: ambrel-host pixmap NAME --out FILE [--skin NAME]"));
     // The host's own skin; the module takes it over at start-up.
     if (context.parser.isSet(kSkinOption)) {
         auto* skin = new KSkin(QCoreApplication::instance());

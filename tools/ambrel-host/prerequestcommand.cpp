@@ -5,11 +5,9 @@
 
 #include "hostcommand.h"
 #include "hostcontext.h"
+#include "hostevents.h"
 #include "norvaneserverchoice.h"
 
-#include "ambrel/ikhandlergetter.h"
-#include "ambrel/iknorvanehandler.h"
-#include "ambrel/iknorvaneservice.h"
 #include "qlx/dirs.h"
 #include "qlx/kpluginssettings.h"
 #include "tuning/moduleknobs.h"
@@ -17,12 +15,9 @@
 #include "vmolite/db/kdbquery.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 
 namespace {
 
@@ -34,16 +29,8 @@ constexpr int kPassBoundMs = 60000;
 // The CDN fetches after it: done when the stored rows stop changing for a while.
 constexpr int kQuietMs = 1000;
 constexpr int kCdnBoundMs = 10000;
-constexpr int kPollMs = 100;
 
 const QCommandLineOption& kServerOption = NorvaneServerChoice::serverOption();
-
-void wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 bool ageRecorded(qint64* age)
 {
@@ -54,7 +41,7 @@ bool ageRecorded(qint64* age)
     return true;
 }
 
-QStringList storedCodes()
+QStringList storedRows()
 {
     vmolite::KDB db;
     if (!db.open(qlx::dirs::officeHome() + QStringLiteral("/norvane/norvane.db")))
@@ -77,62 +64,45 @@ bool isMainApplication(const QString& name)
     return false;
 }
 
-int runPreRequest(HostContext& context)
+// The host as a main application whose pass runs at once, whatever the age of an earlier one.
+void setUpPass()
 {
-    if (!context.arguments.isEmpty()) {
-        context.err() << "usage: ambrel-host prerequest [--server URL]" << Qt::endl;
-        return 2;
-    }
-    NorvaneServerChoice server;
-    if (!server.apply(context, context.parser.value(kServerOption)))
-        return 2;
     // Only the suite's main applications keep the database fresh.
     if (!isMainApplication(QCoreApplication::applicationName()))
         QCoreApplication::setApplicationName(QLatin1String(kMainApplication));
     // At once, not after the service's minute.
     platform::tuning::prerequestFirstDelayMs().set(0);
-    {
-        // A pass always runs: the age of an earlier one does not hold it back.
-        qlx::KPluginsSettings settings;
-        settings.remove(QLatin1String(kAgeKey));
-    }
+    qlx::KPluginsSettings settings;
+    settings.remove(QLatin1String(kAgeKey));
+}
 
-    Ambrel::IKHandlerGetter* getter = context.handlerGetter();
-    Ambrel::IKNorvaneHandler* handler = getter ? getter->getNorvaneHandler() : nullptr;
-    if (!handler || !handler->GetNorvaneService()) {
-        context.err() << "the module gave no Norvane service" << Qt::endl;
-        return 2;
-    }
-
-    QElapsedTimer clock;
-    clock.start();
-    qint64 age = 0;
-    while (!ageRecorded(&age)) {
-        if (clock.elapsed() > kPassBoundMs) {
-            context.err() << "no pass within " << kPassBoundMs
-                          << " ms (another process holds the pre-request?)" << Qt::endl;
-            return 1;
-        }
-        wait(kPollMs);
-    }
-    clock.restart();
-    QStringList rows = storedCodes();
-    QElapsedTimer quiet;
-    quiet.start();
-    while (quiet.elapsed() < kQuietMs && clock.elapsed() < kCdnBoundMs) {
-        wait(kPollMs);
-        const QStringList now = storedCodes();
-        if (now != rows) {
-            rows = now;
-            quiet.restart();
-        }
-    }
+int printStored(HostContext& context, qint64 age)
+{
     QJsonArray codes;
-    for (const QString& row : rows)
+    for (const QString& row : storedRows())
         codes.append(row.section(QLatin1Char('\n'), 0, 0));
     const QJsonObject line{{QStringLiteral("age"), age}, {QStringLiteral("stored"), codes}};
     context.out() << QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)) << Qt::endl;
     return 0;
+}
+
+int runPreRequest(HostContext& context)
+{
+    if (!context.arguments.isEmpty())
+        return context.refuse(QStringLiteral("usage: ambrel-host prerequest [--server URL]"));
+    if (!context.startServer(context.parser.value(kServerOption)))
+        return 2;
+    setUpPass();
+    if (!context.norvaneService())
+        return 2;
+    qint64 age = 0;
+    if (!hostevents::waitFor([&] { return ageRecorded(&age); }, kPassBoundMs)) {
+        context.err() << "no pass within " << kPassBoundMs << " ms (another process holds the pre-request?)"
+                      << Qt::endl;
+        return 1;
+    }
+    hostevents::waitUntilSteady([] { return storedRows().join(QLatin1Char('\0')); }, kQuietMs, kCdnBoundMs);
+    return printStored(context, age);
 }
 
 const HostCommand preRequestCommand("prerequest", "run one pre-request pass and print the codes stored",

@@ -9,10 +9,8 @@ namespace {
 
 int runText(HostContext& context)
 {
-    if (context.arguments.isEmpty()) {
-        context.err() << "usage: ambrel-host text ID..." << Qt::endl;
-        return 2;
-    }
+    if (context.arguments.isEmpty())
+        return context.refuse(QStringLiteral("usage: ambrel-host text ID..."));
     Ambrel::IKCommonHander* common = context.commonHandler();
     if (!common)
         return 1;

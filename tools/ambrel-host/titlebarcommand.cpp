@@ -3,14 +3,15 @@
 // hover, an account switch and a logout; one JSON line per step. Without --server the local
 // configuration server runs in process on the bundled fixtures (pictures included).
 
+#include "demoaccount.h"
 #include "hostcommand.h"
 #include "hostcontext.h"
 #include "hostevents.h"
+#include "hostshot.h"
 #include "norvaneserverchoice.h"
+#include "widgetnames.h"
 
-#include "ambrel/ikhandlergetter.h"
 #include "ambrel/iknorvanehandler.h"
-
 #include "host/kcoreapplication.h"
 #include "rimdol/kaccountsdkproxy.h"
 #include "testing/skintesting.h"
@@ -21,37 +22,40 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
-#include <QPainter>
-#include <QPointer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 namespace {
 
+using widgetnames::namedChild;
+
 const char kDefaultFunction[] = "splitcolumns";
-const char kSpyName[] = "qtspyName";
 const char kAvatarSpyName[] = "KTitlebarUserWidget_lblUserAvatar";
 const char kUpgradeSpyName[] = "KTitlebarUserWidget_btnVipBuy";
+const char kLogoutSpyName[] = "KUserInfoPanel_btnLogout";
+const char kPanelNameSpyName[] = "KUserInfoWidget_nameInfo";
 const char kPanelClass[] = "KUserInfoPanel";
 constexpr int kStepTimeoutMs = 5000;
+constexpr double kMinimumScale = 0.5;
+constexpr double kMaximumScale = 4.0;
+const QSize kWindowSize(960, 420);
+const QSize kWindowButtonSize(36, 28);
+const char* const kUrlSchemes[] = {"http", "https"};
 
 const QCommandLineOption
     kFunctionOption(QStringLiteral("function"),
-                    QStringLiteral("titlebar: the host function id (default splitcolumns)."),
-                    QStringLiteral("ID"), QLatin1String(kDefaultFunction));
+                    QStringLiteral("userpanel, titlebar: the host function id (default splitcolumns)."),
+                    QStringLiteral("ID"));
 const QCommandLineOption& kServerOption = NorvaneServerChoice::serverOption();
 const QCommandLineOption kDarkOption(QStringLiteral("dark"),
                                      QStringLiteral("titlebar: the suite's dark skin."));
@@ -62,327 +66,380 @@ const QCommandLineOption kScreenshotsOption(QStringLiteral("screenshots"),
                                             QStringLiteral("titlebar: save a PNG of the window per step."),
                                             QStringLiteral("DIR"));
 
+struct TitlebarOptions
+{
+    QString function = QString::fromLatin1(kDefaultFunction);
+    QString server;
+    bool dark = false;
+    double scale = 0; // 0: the platform's
+    QString screenshots;
+};
+
+bool readOptions(const HostContext& context, TitlebarOptions* options, QString* error)
+{
+    const QCommandLineParser& parser = context.parser;
+    if (!context.arguments.isEmpty()) {
+        *error =
+            QStringLiteral("usage: ambrel-host titlebar [--function ID] [--server URL] [--dark] [--scale F] "
+                           "[--screenshots DIR]");
+        return false;
+    }
+    if (parser.isSet(kScaleOption)) {
+        bool ok = false;
+        options->scale = parser.value(kScaleOption).toDouble(&ok);
+        if (!ok || options->scale < kMinimumScale || options->scale > kMaximumScale) {
+            *error = QStringLiteral("--scale takes a number from 0.5 to 4");
+            return false;
+        }
+    }
+    if (parser.isSet(kFunctionOption))
+        options->function = parser.value(kFunctionOption);
+    options->server = parser.value(kServerOption);
+    options->dark = parser.isSet(kDarkOption);
+    options->screenshots = parser.value(kScreenshotsOption);
+    return true;
+}
+
+// What the strip opens in the desktop's browser, recorded instead.
 class UrlRecorder : public QObject
 {
     Q_OBJECT
 
 public:
+    UrlRecorder()
+    {
+        for (const char* scheme : kUrlSchemes)
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~UrlRecorder() override
+    {
+        for (const char* scheme : kUrlSchemes)
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+
     QJsonArray opened;
 
 public Q_SLOTS:
     void open(const QUrl& url) { opened.append(url.toString()); }
 };
 
-QString drawAvatar(const QString& name, const QColor& color)
+// The suite's colours, light or dark.
+struct Look
 {
-    const QString path = QDir::temp().filePath(QStringLiteral("ambrel-host-%1.png").arg(name));
-    QImage image(64, 64, QImage::Format_ARGB32);
-    image.fill(color);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(255, 255, 255, 220));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QRectF(22, 12, 20, 20));
-    painter.drawEllipse(QRectF(12, 36, 40, 36));
-    painter.end();
-    image.save(path, "PNG");
-    return path;
-}
-
-template <typename T> T* bySpyName(QWidget* root, const char* name)
-{
-    for (T* child : root->findChildren<T*>()) {
-        if (child->property(kSpyName).toString() == QLatin1String(name))
-            return child;
-    }
-    return nullptr;
-}
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-// What a step started (the strip's configuration, its pictures, a repaint) has ended: nothing the run
-// asked for is open any more beyond `openBefore`, and what was posted has been delivered.
-void settle(int openBefore)
-{
-    hostevents::waitForQuiet(openBefore, kStepTimeoutMs);
-}
-
-class TitlebarPlay
-{
-public:
-    TitlebarPlay(HostContext& context, QWidget* strip, rimdol::KAccountSdkProxy* account,
-                 const QString& shots)
-        : m_context(context)
-        , m_strip(strip)
-        , m_account(account)
-        , m_shots(shots)
-    {
-        m_avatar = bySpyName<QAbstractButton>(strip, kAvatarSpyName);
-        m_upgrade = bySpyName<QAbstractButton>(strip, kUpgradeSpyName);
-        QLayout* layout = strip->layout();
-        const int avatarAt = layout ? layout->indexOf(m_avatar) : -1;
-        if (avatarAt >= 0 && layout->itemAt(avatarAt + 1))
-            m_badge = qobject_cast<QAbstractButton*>(layout->itemAt(avatarAt + 1)->widget());
-    }
-    bool complete() const { return m_avatar && m_upgrade && m_badge; }
-    QAbstractButton* avatar() const { return m_avatar; }
-    QAbstractButton* badge() const { return m_badge; }
-    QAbstractButton* upgrade() const { return m_upgrade; }
-
-    int operationWidgets() const
-    {
-        int count = 0;
-        QLayout* layout = m_strip->layout();
-        for (int i = 0; layout && i < layout->count() && layout->itemAt(i)->widget() != m_avatar; ++i)
-            count += layout->itemAt(i)->widget() != nullptr;
-        return count;
-    }
-    QWidget* panel() const
-    {
-        for (QWidget* child : m_strip->findChildren<QWidget*>()) {
-            if (child->inherits(kPanelClass))
-                return child;
-        }
-        return nullptr;
-    }
-    bool signedIn() const
-    {
-        return m_badge && !m_badge->isHidden() && m_upgrade && !m_upgrade->isHidden() &&
-               operationWidgets() > 0;
-    }
-
-    void step(const QString& name, const QJsonArray& opened)
-    {
-        QWidget* panel = this->panel();
-        const bool panelShown = panel && panel->isVisible();
-        QLabel* nameLabel = panel ? bySpyName<QLabel>(panel, "KUserInfoWidget_nameInfo") : nullptr;
-        const QList<QVariantMap> logins = m_account->loginRequests();
-        const QJsonObject line{
-            {QStringLiteral("step"), name},
-            {QStringLiteral("loggedIn"), m_account->getAccount(QString()) != nullptr},
-            {QStringLiteral("avatarText"), m_avatar->text()},
-            {QStringLiteral("badge"), !m_badge->isHidden()},
-            {QStringLiteral("upgrade"), !m_upgrade->isHidden()},
-            {QStringLiteral("operationWidgets"), operationWidgets()},
-            {QStringLiteral("panel"), panelShown},
-            {QStringLiteral("panelName"), panelShown && nameLabel ? nameLabel->text() : QString()},
-            {QStringLiteral("upgradeLink"),
-             m_upgrade->property("norvane").toMap().value(QStringLiteral("link")).toString()},
-            {QStringLiteral("loginSrc"),
-             logins.isEmpty() ? QString() : logins.last().value(QStringLiteral("src")).toString()},
-            {QStringLiteral("opened"), opened},
-        };
-        m_context.out() << QJsonDocument(line).toJson(QJsonDocument::Compact) << Qt::endl;
-        if (!m_shots.isEmpty())
-            shoot(name, panelShown ? panel : nullptr);
-    }
-
-private:
-    // A pop-up grabbed on its own and drawn at its place: an X grab without a
-    // compositor shows a translucent pop-up's corners black.
-    void shoot(const QString& name, QWidget* panel)
-    {
-        QWidget* window = m_strip->window();
-        const QPixmap shown = window->grab();
-        // A pop-up reaching below the window (a large scale) is shot whole.
-        const QPoint panelAt =
-            panel ? panel->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()) : QPoint();
-        QRect area(QPoint(), shown.size());
-        if (panel)
-            area = area.united(
-                QRect(panelAt * shown.devicePixelRatio(), panel->size() * shown.devicePixelRatio()));
-        QImage image(area.size(), QImage::Format_RGB32);
-        image.fill(window->palette().color(QPalette::Window));
-        {
-            QPainter painter(&image);
-            painter.drawPixmap(QPoint(), shown);
-            if (panel)
-                painter.drawPixmap(panelAt, panel->grab());
-        }
-        const QString file = QDir(m_shots).filePath(name + QStringLiteral(".png"));
-        if (!image.save(file, "PNG"))
-            m_context.err() << "cannot write " << file << Qt::endl;
-    }
-
-    HostContext& m_context;
-    QWidget* m_strip;
-    rimdol::KAccountSdkProxy* m_account;
-    QString m_shots;
-    QAbstractButton* m_avatar = nullptr;
-    QAbstractButton* m_badge = nullptr;
-    QAbstractButton* m_upgrade = nullptr;
+    QColor bar;
+    QColor barText;
+    QColor document;
 };
+
+Look lookOf(bool dark)
+{
+    if (dark)
+        return {QColor(0x2B, 0x2D, 0x31), QColor(0xE8, 0xE8, 0xE8), QColor(0x1E, 0x1F, 0x22)};
+    return {QColor(0xF3, 0xF4, 0xF7), QColor(0x22, 0x22, 0x22), Qt::white};
+}
+
+// The suite's dark palette: a pop-up of the module (the user panel) reads its texts from it.
+void applyDarkPalette()
+{
+    QPalette suite = QApplication::palette();
+    suite.setColor(QPalette::WindowText, QColor(0xE3, 0xE5, 0xEA));
+    suite.setColor(QPalette::Text, QColor(0xE3, 0xE5, 0xEA));
+    suite.setColor(QPalette::ButtonText, QColor(0xE3, 0xE5, 0xEA));
+    suite.setColor(QPalette::Window, QColor(0x2B, 0x2D, 0x31));
+    QApplication::setPalette(suite);
+}
+
+QWidget* filled(QWidget* widget, const QColor& background)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, background);
+    widget->setPalette(palette);
+    return widget;
+}
 
 QWidget* windowButton(const QString& text, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setText(text);
     button->setAutoRaise(true);
-    button->setFixedSize(36, 28);
+    button->setFixedSize(kWindowButtonSize);
     return button;
 }
 
-int runTitlebar(HostContext& context)
+// A title bar as the suite draws one: its icon, the window's title, the user strip, the window buttons.
+QWidget* titleBar(QWidget* window, QWidget* strip, const Look& look)
 {
-    QCommandLineParser& parser = context.parser;
-    if (!context.arguments.isEmpty()) {
-        context.err() << "usage: ambrel-host titlebar [--function ID] [--server URL] [--dark] [--scale F] "
-                         "[--screenshots DIR]"
-                      << Qt::endl;
-        return 2;
-    }
-    if (parser.isSet(kScaleOption)) {
-        bool ok = false;
-        const double scale = parser.value(kScaleOption).toDouble(&ok);
-        if (!ok || scale < 0.5 || scale > 4.0) {
-            context.err() << "--scale takes a number from 0.5 to 4" << Qt::endl;
-            return 2;
-        }
-        platform::testing::setDpiScaleFactor(scale);
-    }
-    const QString shots = parser.value(kScreenshotsOption);
-    if (!shots.isEmpty() && !QDir().mkpath(shots)) {
-        context.err() << "cannot make " << shots << Qt::endl;
-        return 2;
-    }
-    platform::testing::setDarkSkin(parser.isSet(kDarkOption));
-    NorvaneServerChoice server;
-    if (!server.apply(context, parser.value(kServerOption)))
-        return 2;
-    KCoreApplication* app = KCoreApplication::instance();
-    rimdol::KAccountSdkProxy* account = app ? app->getAccountSDK() : nullptr;
-    if (!account) {
-        context.err() << "the host has no account service" << Qt::endl;
-        return 2;
-    }
-    account->signOut();
-    UrlRecorder recorder;
-    for (const char* scheme : {"http", "https"})
-        QDesktopServices::setUrlHandler(QLatin1String(scheme), &recorder, "open");
-
-    Ambrel::IKHandlerGetter* getter = context.handlerGetter();
-    Ambrel::IKNorvaneHandler* handler = getter ? getter->getNorvaneHandler() : nullptr;
-    if (!handler) {
-        context.err() << "the module gave no Norvane handler" << Qt::endl;
-        return 2;
-    }
-    const int openBefore = hostevents::openAnswers();
-
-    const bool dark = parser.isSet(kDarkOption);
-    if (dark) {
-        // The suite's dark palette: a pop-up of the module (the user panel) reads its texts from it.
-        QPalette suite = QApplication::palette();
-        suite.setColor(QPalette::WindowText, QColor(0xE3, 0xE5, 0xEA));
-        suite.setColor(QPalette::Text, QColor(0xE3, 0xE5, 0xEA));
-        suite.setColor(QPalette::ButtonText, QColor(0xE3, 0xE5, 0xEA));
-        suite.setColor(QPalette::Window, QColor(0x2B, 0x2D, 0x31));
-        QApplication::setPalette(suite);
-    }
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Split columns"));
-    window.resize(960, 420);
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* titleBar = new QWidget(&window);
-    titleBar->setAutoFillBackground(true);
-    QPalette barPalette = titleBar->palette();
-    barPalette.setColor(QPalette::Window, dark ? QColor(0x2B, 0x2D, 0x31) : QColor(0xF3, 0xF4, 0xF7));
-    barPalette.setColor(QPalette::WindowText, dark ? QColor(0xE8, 0xE8, 0xE8) : QColor(0x22, 0x22, 0x22));
-    barPalette.setColor(QPalette::ButtonText, barPalette.color(QPalette::WindowText));
-    titleBar->setPalette(barPalette);
-    auto* row = new QHBoxLayout(titleBar);
+    QWidget* bar = filled(new QWidget(window), look.bar);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::WindowText, look.barText);
+    palette.setColor(QPalette::ButtonText, look.barText);
+    bar->setPalette(palette);
+    auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(10, 4, 4, 4);
-    auto* icon = new QLabel(titleBar);
+    auto* icon = new QLabel(bar);
     QPixmap logo(18, 18);
     logo.fill(QColor(0x3D, 0x7B, 0xF7));
     icon->setPixmap(logo);
     row->addWidget(icon);
     row->addSpacing(8);
-    row->addWidget(new QLabel(window.windowTitle(), titleBar));
+    row->addWidget(new QLabel(window->windowTitle(), bar));
     row->addStretch(1);
-    std::unique_ptr<QWidget> owned(handler->createTitlebarUserWidget(parser.value(kFunctionOption)));
-    if (!owned) {
-        context.err() << "the module gave no title-bar user widget" << Qt::endl;
-        return 2;
-    }
-    QWidget* strip = owned.release();
     row->addWidget(strip);
     row->addSpacing(8);
     for (const QString& text : {QStringLiteral("\u2013"), QStringLiteral("\u25A1"), QStringLiteral("\u2715")})
-        row->addWidget(windowButton(text, titleBar));
-    column->addWidget(titleBar);
-    auto* document = new QWidget(&window);
-    document->setAutoFillBackground(true);
-    QPalette docPalette = document->palette();
-    docPalette.setColor(QPalette::Window, dark ? QColor(0x1E, 0x1F, 0x22) : Qt::white);
-    document->setPalette(docPalette);
-    column->addWidget(document, 1);
-    window.show();
-    window.activateWindow();
+        row->addWidget(windowButton(text, bar));
+    return bar;
+}
 
-    TitlebarPlay play(context, strip, account, shots);
-    if (!play.complete()) {
-        context.err() << "the title-bar user widget lacks its avatar, badge or upgrade button" << Qt::endl;
-        return 2;
-    }
-    settle(openBefore);
-    play.step(QStringLiteral("signed-out"), recorder.opened);
+// The host window: the title bar over a document area.
+void buildWindow(QWidget* window, QWidget* strip, bool dark)
+{
+    window->setWindowTitle(QStringLiteral("Split columns"));
+    window->resize(kWindowSize);
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const Look look = lookOf(dark);
+    column->addWidget(titleBar(window, strip, look));
+    column->addWidget(filled(new QWidget(window), look.document), 1);
+    window->show();
+    window->activateWindow();
+}
 
-    const int loginsBefore = account->loginRequests().size();
-    play.avatar()->click();
-    if (account->loginRequests().size() > loginsBefore)
-        account->signIn(QStringLiteral("demo-user-1"), QStringLiteral("Demo User"), false,
-                        drawAvatar(QStringLiteral("avatar-1"), QColor(0x3D, 0x7B, 0xF7)));
-    play.step(QStringLiteral("login"), recorder.opened);
+// The strip's parts and the steps played on it, one JSON line (and a screenshot) each.
+class TitlebarPlay
+{
+public:
+    // `openBefore`: the module's open answers before the strip was made.
+    TitlebarPlay(HostContext& context, QWidget* strip, rimdol::KAccountSdkProxy* account,
+                 const TitlebarOptions& options, int openBefore);
 
-    waitFor([&] { return play.signedIn(); }, kStepTimeoutMs);
-    settle(openBefore);
-    play.step(QStringLiteral("signed-in"), recorder.opened);
+    bool complete() const { return m_avatar && m_upgrade && m_badge; }
+    // The steps in order.
+    void run();
 
-    recorder.opened = QJsonArray();
-    if (!play.badge()->isHidden())
-        play.badge()->click();
-    if (!play.upgrade()->isHidden())
-        play.upgrade()->click();
-    play.step(QStringLiteral("clicks"), recorder.opened);
+private:
+    void signInOnLogin();
+    void clickBadgeAndUpgrade();
+    void hoverOnAvatar();
+    void switchAccount();
+    void logOut();
+    int operationWidgets() const;
+    QWidget* panel() const;
+    bool panelShown() const;
+    bool signedIn() const;
+    void settle();
+    void step(const QString& name);
+    void shoot(const QString& name, QWidget* panel);
 
-    recorder.opened = QJsonArray();
-    QCursor::setPos(play.avatar()->mapToGlobal(play.avatar()->rect().center()));
-    if (!waitFor([&] { return play.panel() && play.panel()->isVisible(); }, kStepTimeoutMs / 2))
-        QMetaObject::invokeMethod(strip, "onUserAvatarHovered");
-    waitFor([&] { return play.panel() && play.panel()->isVisible(); }, kStepTimeoutMs / 2);
-    settle(openBefore);
-    play.step(QStringLiteral("hover"), recorder.opened);
+    HostContext& m_context;
+    QWidget* m_strip;
+    rimdol::KAccountSdkProxy* m_account;
+    const TitlebarOptions& m_options;
+    UrlRecorder m_recorder;
+    const int m_openBefore;
+    QAbstractButton* m_avatar = nullptr;
+    QAbstractButton* m_badge = nullptr;
+    QAbstractButton* m_upgrade = nullptr;
+};
 
-    account->signIn(QStringLiteral("demo-user-2"), QStringLiteral("Second User"), false,
-                    drawAvatar(QStringLiteral("avatar-2"), QColor(0x2E, 0xA0, 0x6B)));
-    waitFor([&] { return play.signedIn(); }, kStepTimeoutMs);
-    settle(openBefore);
-    play.step(QStringLiteral("switched"), recorder.opened);
+TitlebarPlay::TitlebarPlay(HostContext& context, QWidget* strip, rimdol::KAccountSdkProxy* account,
+                           const TitlebarOptions& options, int openBefore)
+    : m_context(context)
+    , m_strip(strip)
+    , m_account(account)
+    , m_options(options)
+    , m_openBefore(openBefore)
+{
+    m_avatar = namedChild<QAbstractButton>(strip, kAvatarSpyName);
+    m_upgrade = namedChild<QAbstractButton>(strip, kUpgradeSpyName);
+    QLayout* layout = strip->layout();
+    const int avatarAt = layout ? layout->indexOf(m_avatar) : -1;
+    if (avatarAt >= 0 && layout->itemAt(avatarAt + 1))
+        m_badge = qobject_cast<QAbstractButton*>(layout->itemAt(avatarAt + 1)->widget());
+}
 
-    const int logoutsBefore = account->logoutRequests().size();
-    QWidget* panel = play.panel();
-    if (panel && !panel->isVisible())
-        QMetaObject::invokeMethod(strip, "onUserAvatarHovered");
-    auto* logout = panel ? bySpyName<QAbstractButton>(panel, "KUserInfoPanel_btnLogout") : nullptr;
-    if (logout)
+void TitlebarPlay::run()
+{
+    settle();
+    step(QStringLiteral("signed-out"));
+    signInOnLogin();
+    step(QStringLiteral("login"));
+    hostevents::waitFor([this] { return signedIn(); }, kStepTimeoutMs);
+    settle();
+    step(QStringLiteral("signed-in"));
+    clickBadgeAndUpgrade();
+    step(QStringLiteral("clicks"));
+    hoverOnAvatar();
+    settle();
+    step(QStringLiteral("hover"));
+    switchAccount();
+    settle();
+    step(QStringLiteral("switched"));
+    logOut();
+    settle();
+    step(QStringLiteral("signed-out-again"));
+}
+
+// The avatar is clicked; the host answers the login request by signing a demo user in.
+void TitlebarPlay::signInOnLogin()
+{
+    const int loginsBefore = m_account->loginRequests().size();
+    m_avatar->click();
+    if (m_account->loginRequests().size() > loginsBefore)
+        m_account->signIn(QStringLiteral("demo-user-1"), QStringLiteral("Demo User"), false,
+                          demoaccount::avatar(QStringLiteral("avatar-1"), QColor(0x3D, 0x7B, 0xF7)));
+}
+
+void TitlebarPlay::clickBadgeAndUpgrade()
+{
+    m_recorder.opened = QJsonArray();
+    if (!m_badge->isHidden())
+        m_badge->click();
+    if (!m_upgrade->isHidden())
+        m_upgrade->click();
+}
+
+void TitlebarPlay::hoverOnAvatar()
+{
+    m_recorder.opened = QJsonArray();
+    QCursor::setPos(m_avatar->mapToGlobal(m_avatar->rect().center()));
+    // Without a window system that moves the pointer, the strip is told as its hover would tell it.
+    if (!hostevents::waitFor([this] { return panelShown(); }, kStepTimeoutMs / 2))
+        QMetaObject::invokeMethod(m_strip, "onUserAvatarHovered");
+    hostevents::waitFor([this] { return panelShown(); }, kStepTimeoutMs / 2);
+}
+
+void TitlebarPlay::switchAccount()
+{
+    m_account->signIn(QStringLiteral("demo-user-2"), QStringLiteral("Second User"), false,
+                      demoaccount::avatar(QStringLiteral("avatar-2"), QColor(0x2E, 0xA0, 0x6B)));
+    hostevents::waitFor([this] { return signedIn(); }, kStepTimeoutMs);
+}
+
+// The panel's Logout; the host answers the logout request by signing out.
+void TitlebarPlay::logOut()
+{
+    const int logoutsBefore = m_account->logoutRequests().size();
+    QWidget* shown = panel();
+    if (shown && !shown->isVisible())
+        QMetaObject::invokeMethod(m_strip, "onUserAvatarHovered");
+    if (auto* logout = shown ? namedChild<QAbstractButton>(shown, kLogoutSpyName) : nullptr)
         logout->click();
-    if (account->logoutRequests().size() > logoutsBefore)
-        account->signOut();
-    settle(openBefore);
-    play.step(QStringLiteral("signed-out-again"), recorder.opened);
+    if (m_account->logoutRequests().size() > logoutsBefore)
+        m_account->signOut();
+}
 
-    for (const char* scheme : {"http", "https"})
-        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    delete strip;
+int TitlebarPlay::operationWidgets() const
+{
+    int count = 0;
+    QLayout* layout = m_strip->layout();
+    for (int i = 0; layout && i < layout->count() && layout->itemAt(i)->widget() != m_avatar; ++i)
+        count += layout->itemAt(i)->widget() != nullptr;
+    return count;
+}
+
+QWidget* TitlebarPlay::panel() const
+{
+    for (QWidget* child : m_strip->findChildren<QWidget*>()) {
+        if (child->inherits(kPanelClass))
+            return child;
+    }
+    return nullptr;
+}
+
+bool TitlebarPlay::panelShown() const
+{
+    const QWidget* shown = panel();
+    return shown && shown->isVisible();
+}
+
+bool TitlebarPlay::signedIn() const
+{
+    return !m_badge->isHidden() && !m_upgrade->isHidden() && operationWidgets() > 0;
+}
+
+// What a step started (the strip's configuration, its pictures, a repaint) has ended: nothing the run
+// asked for is open any more beyond what was before it, and what was posted has been delivered.
+void TitlebarPlay::settle()
+{
+    hostevents::waitForQuiet(m_openBefore, kStepTimeoutMs);
+}
+
+void TitlebarPlay::step(const QString& name)
+{
+    QWidget* shown = panelShown() ? panel() : nullptr;
+    auto* nameLabel = shown ? namedChild<QLabel>(shown, kPanelNameSpyName) : nullptr;
+    const QList<QVariantMap> logins = m_account->loginRequests();
+    const QJsonObject line{
+        {QStringLiteral("step"), name},
+        {QStringLiteral("loggedIn"), m_account->getAccount(QString()) != nullptr},
+        {QStringLiteral("avatarText"), m_avatar->text()},
+        {QStringLiteral("badge"), !m_badge->isHidden()},
+        {QStringLiteral("upgrade"), !m_upgrade->isHidden()},
+        {QStringLiteral("operationWidgets"), operationWidgets()},
+        {QStringLiteral("panel"), shown != nullptr},
+        {QStringLiteral("panelName"), nameLabel ? nameLabel->text() : QString()},
+        {QStringLiteral("upgradeLink"),
+         m_upgrade->property("norvane").toMap().value(QStringLiteral("link")).toString()},
+        {QStringLiteral("loginSrc"),
+         logins.isEmpty() ? QString() : logins.last().value(QStringLiteral("src")).toString()},
+        {QStringLiteral("opened"), m_recorder.opened},
+    };
+    m_context.out() << QJsonDocument(line).toJson(QJsonDocument::Compact) << Qt::endl;
+    if (!m_options.screenshots.isEmpty())
+        shoot(name, shown);
+}
+
+// The window with the open panel drawn at its place; a panel reaching below the window (a large scale)
+// is shot whole.
+void TitlebarPlay::shoot(const QString& name, QWidget* panel)
+{
+    const QImage image =
+        hostshot::view(m_strip->window(), panel ? QList<QWidget*>{panel} : QList<QWidget*>());
+    hostshot::save(image, QDir(m_options.screenshots).filePath(name + QStringLiteral(".png")),
+                   m_context.err());
+}
+
+// The host as the options say; the exit code of a host that cannot play, else 0.
+int setUpHost(HostContext& context, const TitlebarOptions& options)
+{
+    if (options.scale > 0)
+        platform::testing::setDpiScaleFactor(options.scale);
+    if (!options.screenshots.isEmpty() && !QDir().mkpath(options.screenshots))
+        return context.refuse(QStringLiteral("cannot make ") + options.screenshots);
+    platform::testing::setDarkSkin(options.dark);
+    if (!context.startServer(options.server))
+        return 2;
+    if (options.dark)
+        applyDarkPalette();
+    return 0;
+}
+
+int play(HostContext& context, TitlebarOptions& options)
+{
+    if (const int refused = setUpHost(context, options))
+        return refused;
+    rimdol::KAccountSdkProxy* account = context.accountService();
+    if (!account)
+        return 2;
+    account->signOut();
+    Ambrel::IKNorvaneHandler* handler = context.norvaneHandler();
+    if (!handler)
+        return 2;
+    const int openBefore = hostevents::openAnswers();
+    // The window holds the strip once it is built; the strip goes first.
+    QWidget window;
+    std::unique_ptr<QWidget> strip(handler->createTitlebarUserWidget(options.function));
+    if (!strip)
+        return context.refuse(QStringLiteral("the module gave no title-bar user widget"));
+    buildWindow(&window, strip.get(), options.dark);
+    TitlebarPlay play(context, strip.get(), account, options, openBefore);
+    if (!play.complete())
+        return context.refuse(
+            QStringLiteral("the title-bar user widget lacks its avatar, badge or upgrade button"));
+    play.run();
     return 0;
 }
 
@@ -391,7 +448,7 @@ const HostCommand
                     "a host window with the user strip in its title bar, played through sign-in, "
                     "clicks, hover, an account switch and logout",
                     {kFunctionOption, kServerOption, kDarkOption, kScaleOption, kScreenshotsOption},
-                    &runTitlebar);
+                    [](HostContext& context) { return context.readThenPlay(&readOptions, &play); });
 
 } // namespace
 
