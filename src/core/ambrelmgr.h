@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "vmolite/logging/probabiltylevel.h"
 
 #include <QByteArray>
@@ -31,7 +30,7 @@ class KNorvaneServiceImp;
 // translation and theme, relays the skin's change signal, holds the older
 // operations client and the network manager, and makes the other services
 // on first use.
-class AMBREL_TEST_EXPORT AmbrelMgr : public QObject
+class AmbrelMgr : public QObject
 {
     Q_OBJECT
 

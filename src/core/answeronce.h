@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -43,7 +41,7 @@
 // so that a subclass can only end through the class's own finish.
 
 // What every answer shares, whatever it carries. Use AnswerOnce.
-class AMBREL_TEST_EXPORT AnswerGate : public std::enable_shared_from_this<AnswerGate>
+class AnswerGate : public std::enable_shared_from_this<AnswerGate>
 {
 public:
     AnswerGate(const char* name, QObject* receiver);
@@ -88,7 +86,7 @@ private:
 };
 
 // While it lives, answers of its request are delivered on a later turn.
-class AMBREL_TEST_EXPORT AnswerStartScope
+class AnswerStartScope
 {
 public:
     explicit AnswerStartScope(std::shared_ptr<AnswerGate> gate);

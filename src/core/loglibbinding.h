@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "vmolog/vmologapi.h"
 
 #include <QString>
@@ -11,7 +10,7 @@
 // newer operations service writes its printf-style lines through. It is found
 // in the product folder and loaded once per process; without it every write is
 // a no-op.
-class AMBREL_TEST_EXPORT LogLibBinding
+class LogLibBinding
 {
 public:
     // Where the product folder search looks; the defaults ask the platform.

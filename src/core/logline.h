@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "core/qualifiedname.h"
 
 #include <QString>
@@ -10,7 +9,7 @@
 
 // `text` when it holds at most `limit` characters; otherwise its first `limit`
 // characters (one fewer where a surrogate pair would be split) followed by `mark`.
-AMBREL_TEST_EXPORT QString cutText(const QString& text, int limit, QStringView mark);
+QString cutText(const QString& text, int limit, QStringView mark);
 
 // One structured log line: "[Class::function] message key: value, key: value".
 // It is written to the host's logger when it goes out of scope, so every log
@@ -18,7 +17,7 @@ AMBREL_TEST_EXPORT QString cutText(const QString& text, int limit, QStringView m
 // Values and built messages carry what pages and servers send: a value longer
 // than LongestValue characters (a message longer than LongestMessage) is cut
 // there and marked "… (N characters, cut)", N its whole length.
-class AMBREL_TEST_EXPORT LogLine
+class LogLine
 {
 public:
     LogLine(std::wstring level, const wchar_t* tag, const char* function, const char* message);

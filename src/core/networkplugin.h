@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QString>
 #include <QVariantMap>
 
@@ -11,7 +9,7 @@ class INetworkManager;
 
 // The module's one way into the network plug-in "solvix".
 
-struct AMBREL_TEST_EXPORT NetworkManagerRelease
+struct NetworkManagerRelease
 {
     void operator()(INetworkManager* manager) const;
 };
@@ -20,7 +18,7 @@ using NetworkManagerPtr = std::unique_ptr<INetworkManager, NetworkManagerRelease
 
 // Loads the plug-in and makes a manager; `name` labels it in the plug-in's log lines (may be empty).
 // Null, with a warning that says which, when the plug-in, its export or the manager is missing.
-AMBREL_TEST_EXPORT NetworkManagerPtr loadNetworkManager(const QString& name = QString());
+NetworkManagerPtr loadNetworkManager(const QString& name = QString());
 
 // What retryAfterSeconds answers when the headers ask for no delay it can honour.
 constexpr int kNoRetryAfter = -1;
@@ -30,4 +28,4 @@ constexpr int kMaxRetryAfterSeconds = 3600;
 // The seconds of a "Retry-After" header (its name in any letter case), at most
 // kMaxRetryAfterSeconds; kNoRetryAfter when there is none or it is not a whole, non-negative number
 // of seconds (an HTTP date included).
-AMBREL_TEST_EXPORT int retryAfterSeconds(const QVariantMap& headers);
+int retryAfterSeconds(const QVariantMap& headers);

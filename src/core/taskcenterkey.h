@@ -1,16 +1,14 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QString>
 
 // The task centre's RSA public key (PEM), with which the module encrypts the
 // task tokens it reports. It is the setting "ambrel/taskCenterPublicKey" of
 // the suite's plug-in settings; without that setting, the key the module ships.
-AMBREL_TEST_EXPORT QString taskCenterPublicKey();
+QString taskCenterPublicKey();
 
 // The key the module ships.
-AMBREL_TEST_EXPORT QString defaultTaskCenterPublicKey();
+QString defaultTaskCenterPublicKey();
 
 // Where the setting lives in the plug-in settings.
 constexpr char kTaskCenterKeyGroup[] = "ambrel";

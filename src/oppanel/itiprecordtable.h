@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 namespace oppanel {
 
 struct TipInfo;
@@ -9,7 +7,7 @@ struct TipInfo;
 // The panel manager's table of unfinished tips, as result reporting needs it.
 // The panel manager registers itself when it is created and unregisters when it
 // ends; reporting a result never creates the manager.
-class AMBREL_TEST_EXPORT ITipRecordTable
+class ITipRecordTable
 {
 public:
     virtual ~ITipRecordTable();

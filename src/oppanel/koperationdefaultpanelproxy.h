@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "oppanel/tipdata.h"
 
 #include <QObject>
@@ -14,7 +13,7 @@ class KOperationDialogWrapper;
 // its own for a copy of the failed request, so the dialog's end answers the
 // requester, once. It deletes itself with its dialog wrapper, also when the
 // dialog could not be made; dying before the dialog ended answers -1000.
-class AMBREL_TEST_EXPORT KOperationDefaultPanelProxy : public QObject
+class KOperationDefaultPanelProxy : public QObject
 {
     Q_OBJECT
 

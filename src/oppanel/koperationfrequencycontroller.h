@@ -1,14 +1,12 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QObject>
 #include <QString>
 
 // Limits how often a tip is shown: at most `times` shows within a window of
 // `days` days, per channel code and signed-in user. The counters live in the
 // plug-in settings, so the limit holds across restarts and processes.
-class AMBREL_TEST_EXPORT KOperationFrequencyController : public QObject
+class KOperationFrequencyController : public QObject
 {
     Q_OBJECT
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/tipinfo.h"
-#include "core/ambreltestexport.h"
 #include "oppanel/collectrecord.h"
 #include "oppanel/config/operationdialogconfig.h"
 
@@ -20,7 +19,7 @@ class KOperationButtonProp;
 
 // The stateless services of the operation panels and tips: name tables, text
 // replacement, usage events and result reporting. GUI thread.
-class AMBREL_TEST_EXPORT KOperationHelper
+class KOperationHelper
 {
     Q_DECLARE_TR_FUNCTIONS(KOperationHelper)
 

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QString>
 
 // The action behind a click of an operation widget: nothing, a web page to
 // open in the suite's page browser, or a host function code to run
 // (KUserPanelUtils::openInPageBrowser and executeFuncCode carry them out).
-struct AMBREL_TEST_EXPORT KOperationJumpAction
+struct KOperationJumpAction
 {
     enum Kind : int
     {

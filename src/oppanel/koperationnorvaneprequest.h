@@ -2,7 +2,6 @@
 
 #include "ambrel/norvanestatus.h"
 #include "ambrel/prequestcachelifepolicy.h"
-#include "core/ambreltestexport.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -27,7 +26,7 @@ struct PrequestEntry
 // The prefetch cache: configuration objects fetched ahead of their tips, by
 // channel code. Entries of policy RemoveAfterFirstUse serve one tip; others
 // stay until a newer answer for the code replaces them.
-class AMBREL_TEST_EXPORT KOperationNorvanePrequest : public QObject
+class KOperationNorvanePrequest : public QObject
 {
     Q_OBJECT
 
@@ -50,7 +49,7 @@ private:
 
 // The receiver of the prefetch answers: a parentless object that lives and
 // dies with its owner, so answers after the owner's end go nowhere.
-class AMBREL_TEST_EXPORT KOperationNorvanePrequestPrivate : public QObject
+class KOperationNorvanePrequestPrivate : public QObject
 {
     Q_OBJECT
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "oppanel/tipdata.h"
 
 #include <QObject>
@@ -13,7 +12,7 @@
 // has ended in any way, or when this proxy dies before it did; then the proxy
 // deletes itself. A tip this proxy asked for never starts a retain step of
 // its own, so a questionnaire naming its own code opens once.
-class AMBREL_TEST_EXPORT KOperationPayRetainProxy : public QObject
+class KOperationPayRetainProxy : public QObject
 {
     Q_OBJECT
 

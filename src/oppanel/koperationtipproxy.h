@@ -2,7 +2,6 @@
 
 #include "ambrel/ioperationtipproxy.h"
 #include "ambrel/norvanestatus.h"
-#include "core/ambreltestexport.h"
 #include "oppanel/tipdata.h"
 
 #include <QJsonObject>
@@ -23,7 +22,7 @@ class KOperationNorvanePrequest;
 // wrapper named by its "type", applies the frequency limit and shows it.
 // Every request ends in exactly one answer: once a result was given or a
 // wrapper exists, later answers are dropped with a log line.
-class AMBREL_TEST_EXPORT KOperationTipProxy : public oppanel::IOperationTipProxy
+class KOperationTipProxy : public oppanel::IOperationTipProxy
 {
     Q_OBJECT
 

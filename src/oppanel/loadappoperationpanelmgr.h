@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 namespace oppanel {
 
 class IAppOperationPanelMgr;
@@ -10,6 +8,6 @@ class IAppOperationPanelMgr;
 // library's export, found with the host's plug-in manager. Only absolute
 // folders are loaded from; null when no library is found there, it does not
 // load or has no export.
-AMBREL_TEST_EXPORT IAppOperationPanelMgr* loadAppOperationPanelMgr();
+IAppOperationPanelMgr* loadAppOperationPanelMgr();
 
 } // namespace oppanel

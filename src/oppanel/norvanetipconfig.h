@@ -1,12 +1,10 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QJsonObject>
 #include <QString>
 
 // The common envelope of one configuration object of the Norvane service.
-struct AMBREL_TEST_EXPORT NorvaneTipConfig
+struct NorvaneTipConfig
 {
     static constexpr int NoFrequency = -9999; // days or times without a frequency
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/iappoperationpanelmgr.h"
-#include "core/ambreltestexport.h"
 #include "oppanel/itiprecordtable.h"
 #include "oppanel/tipdata.h"
 
@@ -25,7 +24,7 @@ class TessaroMgrPrivate;
 // widgets and forwards prefetches. One per process, a child of the
 // application object; never made again once destroyed. It is the table of
 // unfinished tips that result reporting clears.
-class AMBREL_TEST_EXPORT TessaroMgr : public QObject, public IAppOperationPanelMgr, public ITipRecordTable
+class TessaroMgr : public QObject, public IAppOperationPanelMgr, public ITipRecordTable
 {
     Q_OBJECT
 

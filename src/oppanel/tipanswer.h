@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "core/answeronce.h"
 #include "oppanel/tipdata.h"
 
@@ -12,26 +11,26 @@ namespace oppanel {
 // Every function is false when the tip had ended already or its data is gone.
 
 // Reports `result` now, or on a later turn while a startTip scope lives.
-AMBREL_TEST_EXPORT bool answerTip(const TipDataPtr& tipData, int result);
+bool answerTip(const TipDataPtr& tipData, int result);
 
 // Reports `result` on a later turn of the event loop, for an owner that is
 // going away (its requester may be the widget being destroyed): the tip ends
 // at once; nothing is sent while the application closes down.
-AMBREL_TEST_EXPORT bool answerTipLater(const TipDataPtr& tipData, int result);
+bool answerTipLater(const TipDataPtr& tipData, int result);
 
 // Ends the tip without a result here: someone else (the default panel)
 // reports on its own; later answers are dropped.
-AMBREL_TEST_EXPORT bool handOverTip(const TipDataPtr& tipData);
+bool handOverTip(const TipDataPtr& tipData);
 
 // Ends the tip here and hands its one result to the caller, who gives it
 // later (the retain questionnaire reports the closed dialog once it is over).
 // Empty when the tip had ended already.
-AMBREL_TEST_EXPORT AnswerOnce<int> takeOverTip(const TipDataPtr& tipData, const char* name);
+AnswerOnce<int> takeOverTip(const TipDataPtr& tipData, const char* name);
 
 // Whether the tip has ended (answered, handed or taken over); true without tip data.
-AMBREL_TEST_EXPORT bool tipEnded(const TipDataPtr& tipData);
+bool tipEnded(const TipDataPtr& tipData);
 
 // While it lives (the call that started the tip), answers come on a later turn.
-AMBREL_TEST_EXPORT AnswerStartScope startTip(const TipDataPtr& tipData);
+AnswerStartScope startTip(const TipDataPtr& tipData);
 
 } // namespace oppanel

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/tipinfo.h"
-#include "core/ambreltestexport.h"
 #include "core/answeronce.h"
 #include "oppanel/norvanetipconfig.h"
 
@@ -18,7 +17,7 @@ class TipGate;
 
 // The context of one tip. Its proxy owns it; every other object of the tip
 // holds a weak reference, so the context ends with the proxy.
-struct AMBREL_TEST_EXPORT TipData
+struct TipData
 {
     TipData();
     // One tip, one answer: a copy would share it.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/norvanerequestinfo.h"
-#include "core/ambreltestexport.h"
 #include "opsconfig/knorvanefiledrequest.h"
 #include "opsconfig/knorvanerequestpendinghandler.h"
 #include "opsconfig/norvanecacherecord.h"
@@ -31,7 +30,7 @@ class KPluginsSettings;
 // from its cache, by merging them into an identical request in flight, or
 // from the Norvane service. Every accepted request is answered exactly once,
 // always on a later turn of the event loop than the call that made it.
-class AMBREL_TEST_EXPORT KNorvaneConfig : public QObject
+class KNorvaneConfig : public QObject
 {
     Q_OBJECT
 

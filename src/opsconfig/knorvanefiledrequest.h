@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/norvanerequestinfo.h"
-#include "core/ambreltestexport.h"
 #include "core/answeronce.h"
 #include "opsconfig/knorvanerequestpendinghandler.h"
 
@@ -15,7 +14,7 @@
 // all its attempts. Its finish is the only way the caller and the requests
 // merged into it are answered: an AnswerOnce, so a second finish is refused
 // (and logged) and answers nobody.
-class AMBREL_TEST_EXPORT KNorvaneFiledRequest
+class KNorvaneFiledRequest
 {
 public:
     using Ticket = KNorvaneRequestPendingHandler::Ticket;

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "ambrel/norvanerequestinfo.h"
-#include "core/ambreltestexport.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QString>
 
 // Usage events of the older client and its answer counters.
-class AMBREL_TEST_EXPORT KNorvaneInfoCollector : public QObject
+class KNorvaneInfoCollector : public QObject
 {
     Q_OBJECT
 

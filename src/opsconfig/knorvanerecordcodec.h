@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "opsconfig/norvanecacherecord.h"
 
 #include <QByteArray>
@@ -14,7 +13,7 @@ class KPluginsSettings;
 
 // How the older client's answers are kept in the suite's plug-in settings: the
 // keys of a code's group and the encryption of its "data".
-class AMBREL_TEST_EXPORT KNorvaneRecordCodec
+class KNorvaneRecordCodec
 {
 public:
     // The largest record kept, in bytes of its stored values: every process of the suite parses

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/norvanerequestinfo.h"
-#include "core/ambreltestexport.h"
 #include "opsconfig/knorvanefiledrequest.h"
 #include "opsconfig/taintitem.h"
 
@@ -34,7 +33,7 @@ struct KNorvaneParsedReply
 // Turns the answer to one attempt of a request into the request's end: parses
 // and caches a reply, or retries a failed attempt and finally reports the
 // failure. Every end goes through the filed request's finish.
-class AMBREL_TEST_EXPORT KNorvaneReplyHanlder : public QObject
+class KNorvaneReplyHanlder : public QObject
 {
     Q_OBJECT
 

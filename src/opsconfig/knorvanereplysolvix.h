@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "opsconfig/iknorvanereply.h"
 
 #include <QElapsedTimer>
@@ -14,7 +13,7 @@ class INetworkReply;
 // Receives the network plug-in's answer to one request and hands it to its
 // handler. It remembers when the request was sent and for which user, and
 // ends itself once the answer arrived.
-class AMBREL_TEST_EXPORT KNorVaneReplySolvix : public QObject, public IKNorVaneReply
+class KNorVaneReplySolvix : public QObject, public IKNorVaneReply
 {
     Q_OBJECT
 

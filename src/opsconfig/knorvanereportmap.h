@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "opsconfig/norvanecacherecord.h"
 
 #include <QHash>
@@ -12,7 +11,7 @@
 // The records the show and click reports read, by request code and, for a code
 // of several comma-separated parts, also by each part. A record's report maps
 // are parsed and split by part when a report first asks for them.
-class AMBREL_TEST_EXPORT KNorvaneReportMap
+class KNorvaneReportMap
 {
 public:
     bool contains(const QString& code) const;

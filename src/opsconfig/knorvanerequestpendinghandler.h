@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/norvanerequestinfo.h"
-#include "core/ambreltestexport.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -20,7 +19,7 @@ class KNorvaneInfoCollector;
 // same ticket. Only the end of the filed request (its ticket) answers the
 // requests waiting on it, so a request that was sent on its own (it differed
 // in filter, extra, timeout...) never answers somebody else's waiters.
-class AMBREL_TEST_EXPORT KNorvaneRequestPendingHandler : public QObject
+class KNorvaneRequestPendingHandler : public QObject
 {
     Q_OBJECT
 

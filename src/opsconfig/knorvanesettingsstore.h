@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -17,7 +15,7 @@ class KPluginsSettings;
 // use to its end. Before every use it looks at the file and reads it again when
 // another process wrote it since: a look costs one stat, and no local-time
 // conversion, where Qt's own check on a new object converts the file's time.
-class AMBREL_TEST_EXPORT KNorvaneSettingsStore
+class KNorvaneSettingsStore
 {
 public:
     KNorvaneSettingsStore();

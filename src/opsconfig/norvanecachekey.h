@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QByteArray>
 
 // The 32-byte AES key of the older client's stored answers. The stored answers
@@ -9,10 +7,10 @@
 // being read or edited by accident, it protects nothing. The key is the setting
 // "ambrel/norvaneCacheKey" of the suite's plug-in settings, 64 hexadecimal
 // digits; without it (or when it is not 32 bytes) the key the module ships.
-AMBREL_TEST_EXPORT QByteArray norvaneCacheKey();
+QByteArray norvaneCacheKey();
 
 // The key the module ships.
-AMBREL_TEST_EXPORT QByteArray defaultNorvaneCacheKey();
+QByteArray defaultNorvaneCacheKey();
 
 // Where the setting lives in the plug-in settings.
 constexpr char kNorvaneCacheKeyGroup[] = "ambrel";

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "vmolite/widgets/klitewidget.h"
 
 #include "ambrel/norvanestatus.h"
@@ -18,7 +17,7 @@ class KUserInfoPanel;
 // panel manager, the round avatar, a badge and an upgrade button drawn from
 // the function's channel pictures, and a thin separator. Hovering over the
 // avatar opens the user information panel below it. GUI thread only.
-class AMBREL_TEST_EXPORT KTitlebarUserWidget : public KLiteWidget
+class KTitlebarUserWidget : public KLiteWidget
 {
     Q_OBJECT
 

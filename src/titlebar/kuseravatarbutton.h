@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "vmolite/widgets/klitebutton.h"
 
 #include <QImage>
 
 // The round avatar inside the user information panel, with a ring and an
 // optional frame picture.
-class AMBREL_TEST_EXPORT KUserAvatarButton : public KLiteButton
+class KUserAvatarButton : public KLiteButton
 {
     Q_OBJECT
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "vmolite/widgets/klitebutton.h"
 
 #include <QImage>
@@ -11,7 +10,7 @@
 // with a thin ring, optionally inside a frame picture; logged out, a login
 // icon and "Please Login". It follows the account by itself and turns the
 // cursor's stay over it into hovered()/leaved() (only while logged in).
-class AMBREL_TEST_EXPORT KUserAvatarWidget : public KLiteButton
+class KUserAvatarWidget : public KLiteButton
 {
     Q_OBJECT
 

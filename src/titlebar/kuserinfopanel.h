@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "vmolite/widgets/kframewidget.h"
 
 #include "ambrel/norvanestatus.h"
@@ -22,7 +21,7 @@ class QVBoxLayout;
 // descriptive text with an expiry line and an upgrade button (from the
 // panel's channel configuration, or a retry line when that is empty) and the
 // user-centre, privilege and logout buttons. Every click is reported.
-class AMBREL_TEST_EXPORT KUserInfoPanel : public KFrameWidget
+class KUserInfoPanel : public KFrameWidget
 {
     Q_OBJECT
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QVariant>
 #include <QWidget>
 
@@ -11,7 +9,7 @@ class QStackedWidget;
 
 // The head of the user information panel: round avatar, nick name and either
 // a row of membership icons or a membership text.
-class AMBREL_TEST_EXPORT KUserInfoWidget : public QWidget
+class KUserInfoWidget : public QWidget
 {
     Q_OBJECT
 

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QWidget>
 
 // A horizontal line of the user information panel, inset on both sides.
-class AMBREL_TEST_EXPORT KUserPanelSeperator : public QWidget
+class KUserPanelSeperator : public QWidget
 {
     Q_OBJECT
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include "ambrel/norvanestatus.h"
 
 #include <QJsonObject>
@@ -18,7 +16,7 @@ class QObject;
 // depending on it, the check answers at once or after the notice dialog
 // closed. The answer is always delivered on a later turn, exactly once (an
 // empty answer function is never called).
-class AMBREL_TEST_EXPORT KAIPrivilegeNotice
+class KAIPrivilegeNotice
 {
 public:
     using Answer = std::function<void(bool bContinue)>;

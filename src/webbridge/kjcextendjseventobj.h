@@ -8,7 +8,7 @@
 
 // The four event methods pages use to listen to and raise the class's events.
 // Arguments come from the page: they are read only within their count.
-template <class T> class AMBREL_TEST_EXPORT KJCExtendJsEventObj : public KJCExtendJsObj_EventBase<T>
+template <class T> class KJCExtendJsEventObj : public KJCExtendJsObj_EventBase<T>
 {
 public:
     // Registered after the class's own methods, in this order.

@@ -8,7 +8,7 @@
 // Member lookup and invocation of an extension class T, over one class
 // information shared by all its objects. T provides
 //   static void registerMembers(IJsClassRegistry*, JsRegRecord*).
-template <class T> class AMBREL_TEST_EXPORT KJCExtendJsObj : public KJCExtentionObjBase
+template <class T> class KJCExtendJsObj : public KJCExtentionObjBase
 {
 public:
     std::int32_t getClassId() override

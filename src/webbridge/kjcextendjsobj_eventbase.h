@@ -3,7 +3,7 @@
 #include "webbridge/kjcextendjsobj.h"
 
 // The core's event manager of the class, fetched on first need and kept.
-template <class T> class AMBREL_TEST_EXPORT KJCExtendJsObj_EventBase : public KJCExtendJsObj<T>
+template <class T> class KJCExtendJsObj_EventBase : public KJCExtendJsObj<T>
 {
 public:
     // Null when there is no core.

@@ -5,7 +5,7 @@
 #include "vmolite/web/ijsextentionobject.h"
 
 // What every extension object keeps for the core: a context pointer and flags.
-class AMBREL_TEST_EXPORT KJCExtentionObjBase : public KJCUnknownWarp<IJSExtentionObject>
+class KJCExtentionObjBase : public KJCUnknownWarp<IJSExtentionObject>
 {
 public:
     void* getContext() override;

@@ -3,8 +3,7 @@
 #include "webbridge/kjcvl_refcountwarp.h"
 
 // QueryInterface for IUnknown, the object's interface and its bases listed in `Bases`.
-template <class Interface, class... Bases>
-class AMBREL_TEST_EXPORT KJCUnknownWarp : public KJCVL_RefCountWarp<Interface>
+template <class Interface, class... Bases> class KJCUnknownWarp : public KJCVL_RefCountWarp<Interface>
 {
 public:
     HRESULT QueryInterface(REFIID iid, void** out) override

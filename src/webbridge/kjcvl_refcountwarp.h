@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "win/oleauto.h"
 
 #include <atomic>
 
 // The reference count of a COM-style object; at zero the object is destroyed
 // through the interface's virtual destructor.
-template <class Interface> class AMBREL_TEST_EXPORT KJCVL_RefCountWarp : public Interface
+template <class Interface> class KJCVL_RefCountWarp : public Interface
 {
 public:
     ULONG AddRef() override { return ++m_refs; }

@@ -3,7 +3,7 @@
 #include "webbridge/kjcextendjseventobj.h"
 
 // The one JavaScript extension object web pages reach the module through.
-class AMBREL_TEST_EXPORT KJObjNorVane : public KJCExtendJsEventObj<KJObjNorVane>
+class KJObjNorVane : public KJCExtendJsEventObj<KJObjNorVane>
 {
 public:
     // The factory GetExtensionJsApiObj hands to the core: registers the single

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include "ambrel/norvanerequestinfo.h"
 #include "ambrel/norvanestatus.h"
 #include "vmolite/web/ijsfunction.h"
@@ -21,7 +19,7 @@ class KLiteContentDlg;
 // The module's Qt-side partner of the JavaScript extension object: one per
 // process, from its first use to the application's aboutToQuit. It runs the
 // information and reminder dialogs with their jumps and the AI-usage notice.
-class AMBREL_TEST_EXPORT KJObjNorVaneHandler : public QObject
+class KJObjNorVaneHandler : public QObject
 {
     Q_OBJECT
 

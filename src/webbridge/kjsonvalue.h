@@ -11,7 +11,7 @@
 // The module's JSON value handed to pages as answers. Each key owns two
 // consecutive entries, the key as a string and then its value; the index map
 // points at the value entry.
-class AMBREL_TEST_EXPORT KJSONValue : public KJCUnknownWarp<KJSONValueSetters, IJSONValueBase>
+class KJSONValue : public KJCUnknownWarp<KJSONValueSetters, IJSONValueBase>
 {
 public:
     // Stores a new object with one reference, the caller's, when `out` is not null.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include "vmolite/web/ijsfunction.h"
 #include "vmolite/web/ijsonvalue.h"
 #include "win/comptr.h"
@@ -13,7 +11,7 @@
 
 // Reading what a page passed to a method. Pages are outside input: a key is
 // read only with the type its method names, and any other type counts as absent.
-class AMBREL_TEST_EXPORT KJSPageArgs
+class KJSPageArgs
 {
 public:
     // The argument's JSON object or function (one reference), or null.

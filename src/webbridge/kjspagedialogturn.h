@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include "vmolite/web/jscoretypes.h"
 
 #include <memory>
@@ -11,7 +9,7 @@
 // time, however often it asks. The turn is taken when a page's request is
 // accepted and given back when the last copy of it goes, once the dialog the
 // page asked for has ended (or the request came to nothing). GUI thread only.
-class AMBREL_TEST_EXPORT KJSPageDialogTurn
+class KJSPageDialogTurn
 {
 public:
     using Handle = std::shared_ptr<KJSPageDialogTurn>;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "core/answeronce.h"
 
 #include "vmolite/web/jscoretypes.h"
@@ -12,7 +11,7 @@
 // The page's side of one reminder: the caller's context and the page's
 // function, answered once through the core's function caller; a second answer
 // is dropped with a log line. It deletes itself once its answer has ended.
-class AMBREL_TEST_EXPORT KNorvaneInsufficientCallback : public QObject
+class KNorvaneInsufficientCallback : public QObject
 {
     Q_OBJECT
 

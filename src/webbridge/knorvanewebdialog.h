@@ -1,12 +1,10 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include "vmolite/web/kpellumcommoncefwebwidget.h"
 
 // The web dialog an information or reminder button opens for an inner page;
 // its page gets the Norvane web interface (KNorvaneWebWidgetJsApi).
-class AMBREL_TEST_EXPORT KNorvaneWebDialog : public KPellumCommonCefWebWidget
+class KNorvaneWebDialog : public KPellumCommonCefWebWidget
 {
     Q_OBJECT
 

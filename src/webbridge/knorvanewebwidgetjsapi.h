@@ -1,12 +1,10 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include "vmolite/web/kpellumcommoncefwebwidgetjsapi.h"
 
 // The JavaScript interface of the Norvane web dialog's page: which calls it
 // may make, and the outcome of an AI tip for the assistant plug-in.
-class AMBREL_TEST_EXPORT KNorvaneWebWidgetJsApi : public KPellumCommonCefWebWidgetJsApi
+class KNorvaneWebWidgetJsApi : public KPellumCommonCefWebWidgetJsApi
 {
     Q_OBJECT
 

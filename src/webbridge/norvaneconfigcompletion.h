@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "core/answeronce.h"
 
 #include "vmolite/web/ijsfunction.h"
@@ -17,7 +16,7 @@ class QObject;
 // answer is dropped with a log line. Copies are handles to the one answer. The
 // page receives
 //   {"callstatus": bool, "errormsg": text or empty, "result": first object}.
-class AMBREL_TEST_EXPORT NorVaneConfigCompletion
+class NorVaneConfigCompletion
 {
 public:
     // With a `receiver`, the page is not answered once the receiver has gone.

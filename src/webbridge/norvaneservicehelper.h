@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "core/answeronce.h"
 
 #include "vmolite/web/ijsfunction.h"
@@ -16,7 +15,7 @@
 // once the page is answered. The page hears exactly one answer: the service's,
 // or the refusal's on a later turn; a second is dropped with a log line. The
 // helper deletes itself once its answer has ended.
-class AMBREL_TEST_EXPORT NorvaneServiceHelper : public QObject
+class NorvaneServiceHelper : public QObject
 {
     Q_OBJECT
 

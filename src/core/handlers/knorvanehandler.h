@@ -1,12 +1,11 @@
 #pragma once
 
 #include "ambrel/iknorvanehandler.h"
-#include "core/ambreltestexport.h"
 
 #include <QObject>
 
 // Forwards the host's calls to the module's services; holds no state.
-class AMBREL_TEST_EXPORT KNorvaneHandler : public QObject, public Ambrel::IKNorvaneHandler
+class KNorvaneHandler : public QObject, public Ambrel::IKNorvaneHandler
 {
     Q_OBJECT
 

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "ambrel/ikprivilegehandler.h"
-#include "core/ambreltestexport.h"
 
 #include <QObject>
 
 #include <functional>
 
 // Answers the host's synchronous AI-usage check; holds no state.
-class AMBREL_TEST_EXPORT KPrivilegeHandler : public QObject, public Ambrel::IKPrivilegeHandler
+class KPrivilegeHandler : public QObject, public Ambrel::IKPrivilegeHandler
 {
     Q_OBJECT
 

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "ambrel/ikpromotionhandler.h"
-#include "core/ambreltestexport.h"
 
 #include <QObject>
 
 // Hands host features' operation requests to the operation controller and host functions' workflow
 // requests to the workflow controller; holds no state.
-class AMBREL_TEST_EXPORT KPromotionHandler : public QObject, public Ambrel::IKPromotionHandler
+class KPromotionHandler : public QObject, public Ambrel::IKPromotionHandler
 {
     Q_OBJECT
 

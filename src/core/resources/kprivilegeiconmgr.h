@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QIcon>
 #include <QObject>
 #include <QString>
@@ -14,7 +12,7 @@ class KResourceLoader;
 // Privilege icons from the SVG folders of the module's compiled resources,
 // through the suite's icon loader so that they follow the skin. Widgets on a
 // clean surface get their icons from a loader of their own.
-class AMBREL_TEST_EXPORT KPrivilegeIconMgr : public QObject
+class KPrivilegeIconMgr : public QObject
 {
     Q_OBJECT
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -10,7 +8,7 @@ class AmbrelMgr;
 
 // The texts that describe membership privileges, by id, read once from the
 // resource pack's texts file when the manager is made.
-class AMBREL_TEST_EXPORT KPrivilegeTextMgr : public QObject
+class KPrivilegeTextMgr : public QObject
 {
     Q_OBJECT
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/vipmodeconfig.h"
-#include "core/ambreltestexport.h"
 
 #include <QHash>
 #include <QObject>
@@ -11,7 +10,7 @@ class AmbrelMgr;
 
 // The display style of each membership mode, read once from the resource
 // pack's display-style file when the manager is made.
-class AMBREL_TEST_EXPORT KVipModeConfigMgr : public QObject
+class KVipModeConfigMgr : public QObject
 {
     Q_OBJECT
 

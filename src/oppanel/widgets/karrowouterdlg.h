@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include "vmolite/widgets/karrowwidget.h"
 
 #include <memory>
@@ -11,7 +9,7 @@ class KMovieLabel;
 
 // The arrow pop-up under a toast's hover label: a picture (or its loading and
 // failed states) or a text, in a box whose arrow points up at the label.
-class AMBREL_TEST_EXPORT KArrowOuterDlg : public KArrowWidget
+class KArrowOuterDlg : public KArrowWidget
 {
     Q_OBJECT
 

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QtGlobal>
 
 // The arrow over whatever cursor the host widget below shows, while the mouse
 // is over a bar laid on it: set once on enter, given back on leave or when the
 // bar goes while the mouse is still over it.
-class AMBREL_TEST_EXPORT KHoverArrowCursor
+class KHoverArrowCursor
 {
 public:
     KHoverArrowCursor() = default;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include "vmolite/widgets/klitepopupwidget.h"
 
 #include <QString>
@@ -11,7 +9,7 @@ class KLiteShadowBorder;
 // The picture pop-up of an operation window: a fixed-size pop-up that shows
 // one local picture file stretched over its whole area, with a rounded shadow
 // border. It deletes itself when it closes.
-class AMBREL_TEST_EXPORT KLitePopupPicWidget : public KLitePopupWidget
+class KLitePopupPicWidget : public KLitePopupWidget
 {
     Q_OBJECT
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/operationbuttonconfig.h"
-#include "core/ambreltestexport.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,7 +11,7 @@ namespace oppanel {
 
 // The object behind one operation button: its configuration and the jump a
 // click runs. Dialog buttons carry it in their "operation_button_pro" property.
-class AMBREL_TEST_EXPORT KOperationButtonProp : public QObject
+class KOperationButtonProp : public QObject
 {
     Q_OBJECT
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "oppanel/config/operationdialogconfig.h"
 #include "oppanel/tipdata.h"
 
@@ -24,7 +23,7 @@ class PayRetainWidget;
 // questionnaire. What the user did comes out as signals and resultCode; a
 // finished dialog deletes itself. It is shown by showPanel, which applies the
 // modality first.
-class AMBREL_TEST_EXPORT KOperationPanelDlg : public KLiteContentDlg
+class KOperationPanelDlg : public KLiteContentDlg
 {
     Q_OBJECT
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "oppanel/tipdata.h"
 #include "oppanel/widgets/koperationpopupwidget.h"
 
@@ -17,7 +16,7 @@ class KOperationPopupNpsWidgetPrivate;
 // channel code, the key and the whole "popup" object. It follows its parent
 // (and the application's main window when that moves), answers 2 when the page
 // closes it, and ends its tip with -993 and goes when the page fails to load.
-class AMBREL_TEST_EXPORT KOperationPopupNpsWidget : public KCefViewWidget, public KOperationPopupWidget
+class KOperationPopupNpsWidget : public KCefViewWidget, public KOperationPopupWidget
 {
     Q_OBJECT
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "oppanel/tipdata.h"
 
 #include <QMainWindow>
@@ -11,7 +10,7 @@
 class KOperationPopupNpsWidget;
 
 // The survey pop-up's state: a parentless object the pop-up owns.
-class AMBREL_TEST_EXPORT KOperationPopupNpsWidgetPrivate : public QObject
+class KOperationPopupNpsWidgetPrivate : public QObject
 {
     Q_OBJECT
 

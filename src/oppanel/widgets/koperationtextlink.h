@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/operationbuttonconfig.h"
-#include "core/ambreltestexport.h"
 #include "oppanel/widgets/toastconfig.h"
 
 #include <QJsonObject>
@@ -18,7 +17,7 @@ struct KOperationJumpAction;
 // A compact line inside a host widget: a skin-chosen icon, clickable labels
 // shortened with an ellipsis and a close button. A click on the icon or a
 // label opens the link's page and closes the link.
-class AMBREL_TEST_EXPORT KOperationTextLink : public QWidget
+class KOperationTextLink : public QWidget
 {
     Q_OBJECT
 

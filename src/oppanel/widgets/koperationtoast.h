@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/operationbuttonconfig.h"
-#include "core/ambreltestexport.h"
 #include "oppanel/widgets/toastconfig.h"
 #include "oppanel/wrappers/itooltipgetter.h"
 
@@ -22,7 +21,7 @@ class QTimer;
 // A one-line bar laid over a host widget near its top edge: an icon, labels
 // (one may open an arrow pop-up with a picture or a text on hover), an
 // operation button and a close button. It may close itself after a while.
-class AMBREL_TEST_EXPORT KOperationToast : public QWidget
+class KOperationToast : public QWidget
 {
     Q_OBJECT
 

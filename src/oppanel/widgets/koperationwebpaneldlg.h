@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include "vmolite/web/kcefviewwidget.h"
 
 namespace oppanel {
@@ -10,7 +8,7 @@ namespace oppanel {
 // embedded browser view with a shadow border. It logs the browser's progress
 // and shows itself once its page loaded; its wrapper listens to sigClose and
 // sigLoadError. It deletes itself when closed.
-class AMBREL_TEST_EXPORT KOperationWebPanelDlg : public KCefViewWidget
+class KOperationWebPanelDlg : public KCefViewWidget
 {
     Q_OBJECT
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "oppanel/koperationjumpaction.h"
 
 #include "solvix/inetworkdownloadreply.h"
@@ -19,7 +18,7 @@ class KLiteButton;
 // the picture download cannot build it, and then it deletes itself. Both
 // leave through one AnswerOnce: a second finish is refused and logged. An empty
 // object or a type other than "button" builds nothing and reports nothing.
-class AMBREL_TEST_EXPORT KOperationWnd : public KLiteWidget
+class KOperationWnd : public KLiteWidget
 {
     Q_OBJECT
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QColor>
 #include <QRectF>
 #include <QString>
@@ -10,7 +8,7 @@ class QPainter;
 
 // The rounded frame of a one-line bar (toast, text link) in the colours of its
 // theme class; what the theme does not set takes the bars' defaults.
-struct AMBREL_TEST_EXPORT KThemedFrame
+struct KThemedFrame
 {
     QColor background;
     QColor border;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include "vmolite/widgets/klitecheckbutton.h"
 
 #include <memory>
@@ -10,7 +8,7 @@ namespace oppanel {
 
 // One option of the reasons questionnaire: a check button drawn over the
 // normal, hover or checked picture of the panel resources.
-class AMBREL_TEST_EXPORT PayRetainButton : public KLiteCheckButton
+class PayRetainButton : public KLiteCheckButton
 {
     Q_OBJECT
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include "vmolite/widgets/klitewidget.h"
 
 #include <QMap>
@@ -18,7 +16,7 @@ namespace oppanel {
 // check buttons in up to three columns, an "others" option with a free-text
 // reason of 2 to 200 characters, and a submit button. It reports every ticked
 // option (optionClicked) and a valid submission (optionSubmit).
-class AMBREL_TEST_EXPORT PayRetainWidget : public KLiteWidget
+class PayRetainWidget : public KLiteWidget
 {
     Q_OBJECT
 

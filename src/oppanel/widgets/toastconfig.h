@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/operationbuttonconfig.h"
-#include "core/ambreltestexport.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -30,12 +29,12 @@ struct ToastConfig
     // Reads a style object; `secondIconKey` names the member kept in onlineIcon.
     // A member counts only with the right JSON type; elements that are not
     // objects, or are empty, are skipped.
-    AMBREL_TEST_EXPORT static ToastConfig
-    fromJson(const QJsonObject& style, const QString& secondIconKey = QStringLiteral("online_icon"));
+    static ToastConfig fromJson(const QJsonObject& style,
+                                const QString& secondIconKey = QStringLiteral("online_icon"));
 
     // Fills the placeholders of the button's text and of each label's text and
     // hover template; false at the first text that keeps a placeholder.
-    AMBREL_TEST_EXPORT bool replaceTexts(const QVariantMap& params, const QString& funcName);
+    bool replaceTexts(const QVariantMap& params, const QString& funcName);
 };
 
 // The state of a toast's hover picture.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "oppanel/tipdata.h"
 
 class KAppDialogWrapperBase;
@@ -8,4 +7,4 @@ class KAppDialogWrapperBase;
 // The wrapper of a "dialog" tip: the web panel's for a dialog object with
 // "nps" or "vip_collect", else the native dialog's; null without tip data.
 // Its parent is the tip's parent widget while that lives.
-AMBREL_TEST_EXPORT KAppDialogWrapperBase* createDialogTipWrapper(const oppanel::TipDataPtr& tipData);
+KAppDialogWrapperBase* createDialogTipWrapper(const oppanel::TipDataPtr& tipData);

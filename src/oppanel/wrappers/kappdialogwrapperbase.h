@@ -5,7 +5,7 @@
 // The base of the dialog tips' wrappers: hide closes the dialog, and a result
 // ends the tip through the retain questionnaire (a closed dialog may ask the
 // user why) or is reported at once.
-class AMBREL_TEST_EXPORT KAppDialogWrapperBase : public KOperationTipWrapper
+class KAppDialogWrapperBase : public KOperationTipWrapper
 {
     Q_OBJECT
 

@@ -17,7 +17,7 @@ class KOperationWebPanelDlg;
 // the tip's parent, and ends the tip when the panel closes (2) or its page
 // fails (-993). The first result is the one reported; the wrapper is deleted
 // after its panel.
-class AMBREL_TEST_EXPORT KAppOperationWebPanelWrapper : public KAppDialogWrapperBase
+class KAppOperationWebPanelWrapper : public KAppDialogWrapperBase
 {
     Q_OBJECT
 

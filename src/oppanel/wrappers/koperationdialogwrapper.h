@@ -15,7 +15,7 @@ class KOperationPanelDlg;
 // The wrapper of a native dialog tip: it reads the "dialog" object, creates
 // the operation dialog, reports its clicks and questionnaire, and ends the tip
 // with the dialog's result when it finishes. It is deleted after its dialog.
-class AMBREL_TEST_EXPORT KOperationDialogWrapper : public KAppDialogWrapperBase
+class KOperationDialogWrapper : public KAppDialogWrapperBase
 {
     Q_OBJECT
 

@@ -10,7 +10,7 @@ class KOperationPopupNpsWidget;
 // The wrapper of a "popup" tip: style "nps" (exact) makes the survey pop-up,
 // a child of the request's parent widget. A pop-up without a page address
 // makes the show fail with -994 (no valid page URL).
-class AMBREL_TEST_EXPORT KOperationPopupWrapper : public KOperationTipWrapper
+class KOperationPopupWrapper : public KOperationTipWrapper
 {
     Q_OBJECT
 

@@ -12,7 +12,7 @@ class KOperationTextLink;
 
 // The wrapper of a "text_link" tip: style "common" makes a text link in the
 // host widget; its clicks and result become the tip's reports and answer.
-class AMBREL_TEST_EXPORT KOperationTextLinkWrapper : public KOperationTipWrapper
+class KOperationTextLinkWrapper : public KOperationTipWrapper
 {
     Q_OBJECT
 

@@ -2,7 +2,6 @@
 
 #include "ambrel/operationbuttonconfig.h"
 #include "ambrel/tipinfo.h"
-#include "core/ambreltestexport.h"
 #include "oppanel/tipdata.h"
 
 #include <QJsonObject>
@@ -19,7 +18,7 @@ class QWidget;
 // widget, keeps the show bookkeeping (first show time, frequency record,
 // "show" event) and reports clicks and hovers. The tip data is held weakly:
 // a wrapper whose proxy is gone reports with default values and ends nothing.
-class AMBREL_TEST_EXPORT KOperationTipWrapper : public QObject
+class KOperationTipWrapper : public QObject
 {
     Q_OBJECT
 

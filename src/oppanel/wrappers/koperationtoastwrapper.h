@@ -13,7 +13,7 @@ class KOperationToast;
 // The wrapper of a "toast" tip: style "common" makes a toast over the host
 // widget; its clicks, hovers and result become the tip's reports and answer
 // (the first result answers the tip, later ones only report their click).
-class AMBREL_TEST_EXPORT KOperationToastWrapper : public KOperationTipWrapper
+class KOperationToastWrapper : public KOperationTipWrapper
 {
     Q_OBJECT
 

@@ -12,7 +12,7 @@ class KOperationWnd;
 // through the tip's widget function, when it is built (null when it fails).
 // A configuration the window cannot read is refused: the tip ends with -996
 // and the widget function gets null.
-class AMBREL_TEST_EXPORT KOperationWndWrapper : public KOperationTipWrapper
+class KOperationWndWrapper : public KOperationTipWrapper
 {
     Q_OBJECT
 

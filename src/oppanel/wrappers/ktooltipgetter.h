@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "oppanel/tipdata.h"
 #include "oppanel/wrappers/itooltipgetter.h"
 
@@ -8,7 +7,7 @@
 
 // The hover text of a tip: the requester's "hoverTips" property, asked only
 // while the request's receiver lives.
-class AMBREL_TEST_EXPORT KToolTipGetter : public QObject, public oppanel::IToolTipGetter
+class KToolTipGetter : public QObject, public oppanel::IToolTipGetter
 {
     Q_OBJECT
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/configuration.h"
 
 #include <QObject>
@@ -17,7 +16,7 @@ class OpDataParserFactory;
 // `center`), and a parser factory, fetcher and usage collector made on first
 // use; all are its Qt children. The request address is the service domain
 // followed by path().
-class AMBREL_TEST_EXPORT BaseConfiguration : public QObject, public Configuration
+class BaseConfiguration : public QObject, public Configuration
 {
     Q_OBJECT
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/infocollector.h"
 
 #include <QObject>
@@ -13,7 +12,7 @@ class BaseInfoCollectorPrivate;
 
 // Posts each answer as a usage event and, when it ends, the count and average
 // duration of each kind of answer it saw.
-class AMBREL_TEST_EXPORT BaseInfoCollector : public QObject, public InfoCollector
+class BaseInfoCollector : public QObject, public InfoCollector
 {
     Q_OBJECT
 

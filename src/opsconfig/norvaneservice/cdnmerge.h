@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/responseresult.h"
 
 #include <QString>
@@ -11,7 +10,7 @@ namespace norvaneservice {
 // item's channel, expiry, keys, user, language and listen words with the CDN's
 // content and material id, filed under the answer code `responseCode` of the
 // request that listed the item. An empty `fetched` is handed back unchanged.
-AMBREL_TEST_EXPORT ResponseResult mergeCdnResult(const QString& responseCode, const OpChannelData& item,
-                                                 const ResponseResult& fetched);
+ResponseResult mergeCdnResult(const QString& responseCode, const OpChannelData& item,
+                              const ResponseResult& fetched);
 
 } // namespace norvaneservice

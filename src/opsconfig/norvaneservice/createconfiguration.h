@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QStringList>
 
 class QObject;
@@ -18,6 +16,6 @@ extern const char kPreRequestCode[];
 // on its first use as a child of `parent`, with its database listening to the
 // parent's change centre; later calls for the same parent answer the same
 // object. Null without a parent.
-AMBREL_TEST_EXPORT Configuration* CreateConfiguration(QObject* parent, const QStringList& codes);
+Configuration* CreateConfiguration(QObject* parent, const QStringList& codes);
 
 } // namespace norvaneservice

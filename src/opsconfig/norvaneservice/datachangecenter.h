@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QList>
 #include <QObject>
 #include <QVariant>
@@ -18,7 +16,7 @@ struct PrivilegeChangeInfo;
 // Spreads changes to the newer service's caches (the memory cache and the
 // database of each configuration). Account changes are applied by one process
 // of the suite only: the first to take the privilege lock, which keeps it.
-class AMBREL_TEST_EXPORT DataChangeCenter : public QObject
+class DataChangeCenter : public QObject
 {
     Q_OBJECT
 

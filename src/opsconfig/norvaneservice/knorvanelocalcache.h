@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/datachangecenter.h"
 #include "opsconfig/norvaneservice/opdata.h"
 
@@ -18,7 +17,7 @@ namespace norvaneservice {
 // The service's memory cache: items by channel code, answered only for the
 // user and language they were fetched for, while clean and not expired.
 // Taints remove items; sku and privilege changes mark their listeners dirty.
-class AMBREL_TEST_EXPORT KNorvaneLocalCache : public QObject, public DataChangeCenter::Listener
+class KNorvaneLocalCache : public QObject, public DataChangeCenter::Listener
 {
     Q_OBJECT
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/iknorvaneservice.h"
-#include "core/ambreltestexport.h"
 #include "core/answeronce.h"
 #include "opsconfig/norvaneservice/expirepayload.h"
 #include "opsconfig/norvaneservice/opdata.h"
@@ -31,7 +30,7 @@ class UpdateEngine;
 // and keeps the database fresh with an hourly pre-request in the suite's main
 // applications. Every accepted GetConfigAsync is answered exactly once, on a
 // later turn of the event loop.
-class AMBREL_TEST_EXPORT KNorvaneServiceImp : public QObject, public IKNorvaneService
+class KNorvaneServiceImp : public QObject, public IKNorvaneService
 {
     Q_OBJECT
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/pendingrequest.h"
 
 #include <QByteArray>
@@ -22,7 +21,7 @@ namespace norvaneservice {
 // of the event loop, also when it cannot be created or sent. A refused one
 // (false) is never answered. When a receiver is given the answer is dropped
 // once it has died; waiters still filed when the fetcher ends are dropped.
-class AMBREL_TEST_EXPORT NetFetcher : public QObject
+class NetFetcher : public QObject
 {
     Q_OBJECT
 

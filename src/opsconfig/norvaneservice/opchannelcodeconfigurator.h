@@ -5,7 +5,7 @@
 namespace norvaneservice {
 
 // The configuration of requests for channel codes.
-class AMBREL_TEST_EXPORT OpChannelCodeConfigurator : public BaseConfiguration
+class OpChannelCodeConfigurator : public BaseConfiguration
 {
     Q_OBJECT
 

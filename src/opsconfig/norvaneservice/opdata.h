@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -30,7 +28,7 @@ struct OpChannelData
 namespace norvaneservice {
 
 // A cached item of the newer service.
-struct AMBREL_TEST_EXPORT OpData
+struct OpData
 {
     QString key;
     bool dirty = false;

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/dataprarser.h"
 
 namespace norvaneservice {
 
 // The parser of the service's operation answers and of CDN bodies.
-class AMBREL_TEST_EXPORT OpDataParser : public DataPrarser
+class OpDataParser : public DataPrarser
 {
 public:
     // Items live this long when the answer gives no usable "max_age_sec".

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/dataprarserfactory.h"
 
 #include <QObject>
@@ -8,7 +7,7 @@
 namespace norvaneservice {
 
 // Makes the parser of the service's operation answers.
-class AMBREL_TEST_EXPORT OpDataParserFactory : public QObject, public DataPrarserFactory
+class OpDataParserFactory : public QObject, public DataPrarserFactory
 {
     Q_OBJECT
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/oprequestenvironment.h"
 
 #include <QByteArray>
@@ -13,7 +12,7 @@
 namespace norvaneservice {
 
 // The address and body of a request for channel configurations.
-class AMBREL_TEST_EXPORT OpRequestBuilder
+class OpRequestBuilder
 {
 public:
     // `url` with the query lang, platform, version and codes.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -9,7 +7,7 @@
 namespace norvaneservice {
 
 // What a request to the service says about this installation and its user.
-struct AMBREL_TEST_EXPORT OpRequestEnvironment
+struct OpRequestEnvironment
 {
     QString language; // the interface language, format 2 with region
     QString version;  // the suite's version

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/expirepayload.h"
 #include "opsconfig/norvaneservice/opdata.h"
 #include "opsconfig/norvaneservice/retrycontext.h"
@@ -21,7 +20,7 @@ class KNorvaneServiceImp;
 // content and stores them, so that later requests of any process are answered
 // from the database. It holds the pre-request lock from its creation until it
 // ends with its service.
-class AMBREL_TEST_EXPORT PreRequest : public QObject
+class PreRequest : public QObject
 {
     Q_OBJECT
 

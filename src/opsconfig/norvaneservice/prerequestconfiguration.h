@@ -5,7 +5,7 @@
 namespace norvaneservice {
 
 // The configuration of the pre-request: another address, a longer timeout.
-class AMBREL_TEST_EXPORT PreRequestConfiguration : public OpChannelCodeConfigurator
+class PreRequestConfiguration : public OpChannelCodeConfigurator
 {
     Q_OBJECT
 

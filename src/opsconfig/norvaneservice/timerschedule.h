@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QObject>
 
 #include <functional>
@@ -11,7 +9,7 @@ namespace norvaneservice {
 
 // Runs one task some time after it is given, then again and again at a
 // longer interval.
-class AMBREL_TEST_EXPORT TimerSchedule : public QObject
+class TimerSchedule : public QObject
 {
     Q_OBJECT
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/expirepayload.h"
 #include "opsconfig/norvaneservice/netresponseresult.h"
 #include "opsconfig/norvaneservice/opdata.h"
@@ -30,7 +29,7 @@ using UpdateCompletion = std::function<void(int status, const QString& origin, c
 // once for a database answer, later for a network one), false when nothing
 // could be sent; the completion is then dropped. Network answers are dropped
 // once the engine has ended.
-class AMBREL_TEST_EXPORT UpdateEngine : public QObject
+class UpdateEngine : public QObject
 {
     Q_OBJECT
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QObject>
 #include <QString>
 
@@ -10,7 +8,7 @@ class KPrivManifests;
 
 // Where the promotion workflow finds its workflow templates and the
 // manifests of host functions.
-class AMBREL_TEST_EXPORT IPrivConfigProvider : public QObject
+class IPrivConfigProvider : public QObject
 {
     Q_OBJECT
 

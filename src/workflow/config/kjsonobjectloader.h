@@ -1,14 +1,12 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
 // Reads one JSON file whose root is a non-empty object. Every failure is
 // logged and leaves the loader empty.
-class AMBREL_TEST_EXPORT KJsonObjectLoader
+class KJsonObjectLoader
 {
 public:
     bool setup(const QString& path);

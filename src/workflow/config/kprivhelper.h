@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
@@ -14,18 +12,15 @@ namespace KPrivHelper {
 // The manifest under `key` of `manifests` with its "${base}" chain resolved:
 // the manifest's own values over its base's, followed at most `depth` levels
 // (a cycle ends there). Empty when the key names no manifest.
-AMBREL_TEST_EXPORT QJsonObject parseManifestRawData(const QJsonObject& manifests, const QString& key,
-                                                    int depth);
+QJsonObject parseManifestRawData(const QJsonObject& manifests, const QString& key, int depth);
 
 // Merges `source` into `target` in place: missing keys are added, objects
 // merged level by level (at most `depth`), values of the same type replaced
 // unless `keepExisting`; a value of another type never replaces the target's.
-AMBREL_TEST_EXPORT void recursiveAlterConfig(QJsonObject& target, const QJsonObject& source,
-                                             bool keepExisting, int depth);
+void recursiveAlterConfig(QJsonObject& target, const QJsonObject& source, bool keepExisting, int depth);
 
 // The request filter for the channel code `key`: the manifest's, else the
 // "norvaneFilter" entry of the request's `params`; possibly empty.
-AMBREL_TEST_EXPORT QVariantMap getNorvaneFilter(const KPrivManifests* manifests, const QVariantMap& params,
-                                                const QString& key);
+QVariantMap getNorvaneFilter(const KPrivManifests* manifests, const QVariantMap& params, const QString& key);
 
 } // namespace KPrivHelper

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "workflow/config/iprivconfigprovider.h"
 
 #include <memory>
@@ -9,7 +8,7 @@
 // resource pack, read on the first request once the pack's folder is known,
 // and the manifests made per function, position and plug-in, kept for the
 // manager's lifetime. GUI thread only.
-class AMBREL_TEST_EXPORT KPrivilegeConfigMgr : public IPrivConfigProvider
+class KPrivilegeConfigMgr : public IPrivConfigProvider
 {
     Q_OBJECT
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -10,7 +8,7 @@
 
 // The resolved manifest of one host function and position: a plug-in's own
 // manifest (from its "meta.json") with the built-in manifest merged under it.
-class AMBREL_TEST_EXPORT KPrivManifests : public QObject
+class KPrivManifests : public QObject
 {
     Q_OBJECT
 

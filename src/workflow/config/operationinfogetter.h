@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
@@ -13,8 +11,8 @@ namespace OperationInfoGetter {
 
 // The entry under `code`, else the first entry (in key order) whose key joins
 // several codes with "|" and names `code` among them; empty without either.
-AMBREL_TEST_EXPORT QJsonObject getOperationObj(const KPrivManifests* manifests, const QString& code);
+QJsonObject getOperationObj(const KPrivManifests* manifests, const QString& code);
 // The entry's "norvaneFilter" object; empty when there is none.
-AMBREL_TEST_EXPORT QVariantMap norvaneFilter(const KPrivManifests* manifests, const QString& code);
+QVariantMap norvaneFilter(const KPrivManifests* manifests, const QString& code);
 
 } // namespace OperationInfoGetter

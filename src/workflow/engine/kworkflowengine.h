@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/workflowresult.h"
-#include "core/ambreltestexport.h"
 #include "core/answeronce.h"
 #include "workflow/config/priverrorinterface.h"
 #include "workflow/engine/kexecutorcontext.h"
@@ -19,7 +18,7 @@ class KWorkflowNode;
 // start() (a task that never reports leaves the run waiting). A node is run at
 // most once per run: a route back to one ends the run with an error. GUI
 // thread only.
-class AMBREL_TEST_EXPORT KWorkflowEngine : public QObject, public wf::PrivErrorInterface
+class KWorkflowEngine : public QObject, public wf::PrivErrorInterface
 {
     Q_OBJECT
 

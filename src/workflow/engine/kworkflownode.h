@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/bindobjectcallback.h"
-#include "core/ambreltestexport.h"
 #include "workflow/config/priverrorinterface.h"
 #include "workflow/engine/nodetaskresult.h"
 #include "workflow/engine/routerule.h"
@@ -17,7 +16,7 @@ class IWorkflowNodeTask;
 
 // One node of a running workflow: runs its task and, once the task reports,
 // works out the next node and answers the engine.
-class AMBREL_TEST_EXPORT KWorkflowNode : public QObject, public wf::PrivErrorInterface
+class KWorkflowNode : public QObject, public wf::PrivErrorInterface
 {
     Q_OBJECT
 

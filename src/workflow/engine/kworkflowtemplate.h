@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/workflowparam.h"
-#include "core/ambreltestexport.h"
 #include "workflow/engine/workflownodedefinition.h"
 
 #include <QJsonObject>
@@ -16,7 +15,7 @@ class KWorkflowEngine;
 
 // One workflow template of the resource pack: its nodes, their types and
 // routes, under a template id.
-class AMBREL_TEST_EXPORT KWorkflowTemplate : public QObject
+class KWorkflowTemplate : public QObject
 {
     Q_OBJECT
 

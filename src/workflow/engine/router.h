@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "workflow/engine/nodetaskresult.h"
 #include "workflow/engine/routerule.h"
 
@@ -8,7 +7,7 @@
 #include <QString>
 
 // Picks a node's next node from its route rules and its task's result.
-class AMBREL_TEST_EXPORT Router
+class Router
 {
 public:
     // The target of the first rule whose condition, blanks removed, reads

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QString>
 
 namespace wf {
@@ -17,8 +15,8 @@ enum WorkflowNodeType
 };
 
 // The table's name of `type`; the unknown type's name for a type not in it.
-AMBREL_TEST_EXPORT QString nodeTypeName(int type);
+QString nodeTypeName(int type);
 // The lowest type whose name equals `name` exactly; NodeTypeUnknown when none does.
-AMBREL_TEST_EXPORT int nodeTypeOf(const QString& name);
+int nodeTypeOf(const QString& name);
 
 } // namespace wf

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "core/answeronce.h"
 #include "workflow/executors/iexecutor.h"
 
@@ -9,7 +8,7 @@
 
 // An executor whose result comes later, through `finished`, once: a subclass
 // ends only through finish(), which refuses (and logs) a second result.
-class AMBREL_TEST_EXPORT IAsyncExecutor : public QObject, public IExecutor
+class IAsyncExecutor : public QObject, public IExecutor
 {
     Q_OBJECT
 

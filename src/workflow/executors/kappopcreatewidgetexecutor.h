@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/createwidgetresult.h"
-#include "core/ambreltestexport.h"
 #include "workflow/config/priverrorinterface.h"
 #include "workflow/executors/iasyncexecutor.h"
 #include "workflow/executors/kcontextconstructor.h"
@@ -11,9 +10,9 @@ class QWidget;
 // Creates the operation widget of a request through the module's panel
 // manager. The widget (or null) becomes the result; a tip that ends without
 // one ends the call with its result code.
-class AMBREL_TEST_EXPORT KAppOpCreateWidgetExecutor : public IAsyncExecutor,
-                                                      public wf::PrivErrorInterface,
-                                                      public KOpParamContextConstructor
+class KAppOpCreateWidgetExecutor : public IAsyncExecutor,
+                                   public wf::PrivErrorInterface,
+                                   public KOpParamContextConstructor
 {
     Q_OBJECT
 

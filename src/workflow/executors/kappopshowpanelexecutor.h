@@ -1,16 +1,15 @@
 #pragma once
 
 #include "ambrel/showdialogresult.h"
-#include "core/ambreltestexport.h"
 #include "workflow/config/priverrorinterface.h"
 #include "workflow/executors/iasyncexecutor.h"
 #include "workflow/executors/kcontextconstructor.h"
 
 // Shows the operation panel of a request through the module's panel manager;
 // the panel's result code becomes the show-dialog result.
-class AMBREL_TEST_EXPORT KAppOpShowPanelExecutor : public IAsyncExecutor,
-                                                   public wf::PrivErrorInterface,
-                                                   public KOpParamContextConstructor
+class KAppOpShowPanelExecutor : public IAsyncExecutor,
+                                public wf::PrivErrorInterface,
+                                public KOpParamContextConstructor
 {
     Q_OBJECT
 

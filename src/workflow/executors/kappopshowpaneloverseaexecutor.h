@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/showdialogresult.h"
-#include "core/ambreltestexport.h"
 #include "workflow/config/priverrorinterface.h"
 #include "workflow/executors/iasyncexecutor.h"
 #include "workflow/executors/kcontextconstructor.h"
@@ -9,9 +8,9 @@
 // Shows the operation dialog of a request through the host's operation
 // strategy (editions without the module's own panels). The host answers
 // through onOperationDialogFinish.
-class AMBREL_TEST_EXPORT KAppOpShowPanelOverseaExecutor : public IAsyncExecutor,
-                                                          public wf::PrivErrorInterface,
-                                                          public KOpParamContextConstructor
+class KAppOpShowPanelOverseaExecutor : public IAsyncExecutor,
+                                       public wf::PrivErrorInterface,
+                                       public KOpParamContextConstructor
 {
     Q_OBJECT
 

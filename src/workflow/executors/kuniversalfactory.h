@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "core/logline.h"
 #include "workflow/executors/kuniversalfactoryitem.h"
 
@@ -125,5 +124,5 @@ template <typename T> void KUniversalFactory<T>::unregisterFactoryItem(KUniversa
 
 // One registry per process: both factories are instantiated in the module
 // only. The mark must sit here: the hidden product types would hide them.
-extern template class AMBREL_TEST_EXPORT KUniversalFactory<IAsyncExecutor>;
-extern template class AMBREL_TEST_EXPORT KUniversalFactory<IWorkflowNodeTask>;
+extern template class KUniversalFactory<IAsyncExecutor>;
+extern template class KUniversalFactory<IWorkflowNodeTask>;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ambrel/workflowresult.h"
-#include "core/ambreltestexport.h"
 #include "workflow/config/priverrorinterface.h"
 #include "workflow/executors/iasyncexecutor.h"
 #include "workflow/executors/kcontextconstructor.h"
@@ -13,9 +12,9 @@ class KWorkflowEngine;
 // Runs the workflow configured for a host function: the template its manifest
 // names (or the default one), built into an engine whose one result becomes
 // the executor's.
-class AMBREL_TEST_EXPORT KWorkflowExecutor : public IAsyncExecutor,
-                                             public wf::PrivErrorInterface,
-                                             public KWorkflowContextConstructor
+class KWorkflowExecutor : public IAsyncExecutor,
+                          public wf::PrivErrorInterface,
+                          public KWorkflowContextConstructor
 {
     Q_OBJECT
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "workflow/executors/iexecutorcreator.h"
 
 #include <QObject>
@@ -16,7 +15,7 @@ class IPrivConfigProvider;
 // it, and hands its one result to the result function, never inside call().
 // The session deletes itself (and its executor) on the turn after it
 // delivered. No parent.
-class AMBREL_TEST_EXPORT KAsyncCallSession : public QObject
+class KAsyncCallSession : public QObject
 {
     Q_OBJECT
 

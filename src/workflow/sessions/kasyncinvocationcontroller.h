@@ -6,7 +6,6 @@
 #include "ambrel/showdialogresult.h"
 #include "ambrel/workflowparam.h"
 #include "ambrel/workflowresult.h"
-#include "core/ambreltestexport.h"
 #include "core/logline.h"
 #include "workflow/config/iprivconfigprovideraccessor.h"
 #include "workflow/executors/iasyncexecutor.h"
@@ -54,7 +53,7 @@ template <> struct KInvocationParamTraits<qlx::priv::WorkflowParam>
 
 // Runs `task` on a later turn of the application's event loop (at once when
 // there is no application, which has no loop to wait for).
-AMBREL_TEST_EXPORT void postToApplication(std::function<void()> task);
+void postToApplication(std::function<void()> task);
 
 // Turns each host request of type Param into one asynchronous call: refuses a
 // request whose scenario is still being served, files the call under a fresh

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "workflow/sessions/kasyncinvocationcontroller.h"
 
 #include <QObject>
@@ -21,7 +20,7 @@ class ResetHook;
 // controllers made by them exist once per process; a controller lives until
 // the process ends and keeps the configuration provider it was made with.
 // GUI thread only.
-class AMBREL_TEST_EXPORT KControllerGetter : public QObject
+class KControllerGetter : public QObject
 {
     Q_OBJECT
 

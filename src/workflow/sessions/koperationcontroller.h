@@ -1,14 +1,13 @@
 #pragma once
 
 #include "ambrel/opparam.h"
-#include "core/ambreltestexport.h"
 #include "workflow/sessions/kasyncinvocationcontroller.h"
 
 #include <QString>
 
 // The controller of host operation requests: picks the executor by the
 // request's operation kind, from the table of the suite's edition.
-class AMBREL_TEST_EXPORT KOperationController : public KAsyncInvocationController<ophelper::OpParam>
+class KOperationController : public KAsyncInvocationController<ophelper::OpParam>
 {
 public:
     // Registers the operation executors of the current edition, once per process and edition.

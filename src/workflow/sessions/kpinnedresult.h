@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
-
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -10,7 +8,7 @@
 // loop: a widget it carries is watched from the moment the result is given,
 // so that a widget that dies on the way is delivered as null rather than as a
 // dangling pointer.
-class AMBREL_TEST_EXPORT KPinnedResult
+class KPinnedResult
 {
 public:
     KPinnedResult() = default;

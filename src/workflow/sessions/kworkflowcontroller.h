@@ -1,12 +1,11 @@
 #pragma once
 
 #include "ambrel/workflowparam.h"
-#include "core/ambreltestexport.h"
 #include "workflow/sessions/kasyncinvocationcontroller.h"
 
 // The controller of host functions' workflow requests: each accepted request
 // runs in a workflow executor.
-class AMBREL_TEST_EXPORT KWorkflowController : public KAsyncInvocationController<qlx::priv::WorkflowParam>
+class KWorkflowController : public KAsyncInvocationController<qlx::priv::WorkflowParam>
 {
 public:
     // Runs the workflow registration (once per process).

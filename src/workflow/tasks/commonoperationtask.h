@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "workflow/tasks/workflowtaskbase.h"
 
 // Node task "operation": shows the operation panel of the request's channel
 // code through the module's panel manager; a positive answer of the panel is
 // a success, anything else a failure. The report's `result` is always -1:
 // templates route on "success" or "fail".
-class AMBREL_TEST_EXPORT CommonOperationTask : public WorkflowTaskBase
+class CommonOperationTask : public WorkflowTaskBase
 {
     Q_OBJECT
 

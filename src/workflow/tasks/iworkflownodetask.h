@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "core/answeronce.h"
 #include "workflow/config/priverrorinterface.h"
 #include "workflow/engine/kexecutorcontext.h"
@@ -13,7 +12,7 @@
 // The work of one workflow node. It sees the run's context only while the
 // engine lives. A task reports once: a subclass ends only through finish(),
 // which refuses (and logs) a second report.
-class AMBREL_TEST_EXPORT IWorkflowNodeTask : public QObject, public wf::PrivErrorInterface
+class IWorkflowNodeTask : public QObject, public wf::PrivErrorInterface
 {
     Q_OBJECT
 

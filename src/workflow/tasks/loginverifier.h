@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "workflow/tasks/workflowtaskbase.h"
 
 #include <QPointer>
@@ -14,7 +13,7 @@ class KAccountSdkProxy;
 // Node task "loginverify": succeeds once a user is signed in and the account's
 // privilege information is ready, asking the account service for a login when
 // nobody is signed in and waiting a while for that information after it.
-class AMBREL_TEST_EXPORT LoginVerifier : public WorkflowTaskBase
+class LoginVerifier : public WorkflowTaskBase
 {
     Q_OBJECT
 

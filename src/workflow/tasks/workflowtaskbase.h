@@ -1,12 +1,11 @@
 #pragma once
 
 #include "ambrel/workflowresult.h"
-#include "core/ambreltestexport.h"
 #include "workflow/tasks/iworkflownodetask.h"
 
 // Base of the workflow's node tasks: reports a success or a failure once,
 // routed on as the variable "result" with the value "success" or "fail".
-class AMBREL_TEST_EXPORT WorkflowTaskBase : public IWorkflowNodeTask
+class WorkflowTaskBase : public IWorkflowNodeTask
 {
     Q_OBJECT
 

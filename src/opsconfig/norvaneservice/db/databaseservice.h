@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/db/dbaccess.h"
 #include "opsconfig/norvaneservice/opdata.h"
 #include "opsconfig/norvaneservice/responseresult.h"
@@ -15,7 +14,7 @@ namespace norvaneservice {
 
 // The local store of answered channel configurations: synchronous reads on
 // the caller's thread, writes handed to a worker thread.
-class AMBREL_TEST_EXPORT DatabaseService
+class DatabaseService
 {
 public:
     DatabaseService();

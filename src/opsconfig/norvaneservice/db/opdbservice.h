@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ambreltestexport.h"
 #include "opsconfig/norvaneservice/datachangecenter.h"
 #include "opsconfig/norvaneservice/db/databaseservice.h"
 #include "opsconfig/norvaneservice/db/dboperatorbackend.h"
@@ -26,9 +25,7 @@ namespace norvaneservice {
 // the fresh one at its next use. A file another connection holds is left
 // alone: the database goes on without it and tries again at its next write,
 // and when that finds it busy too, at its first use after a while.
-class AMBREL_TEST_EXPORT OpDBService : public QObject,
-                                       public DatabaseService,
-                                       public DataChangeCenter::Listener
+class OpDBService : public QObject, public DatabaseService, public DataChangeCenter::Listener
 {
     Q_OBJECT
 
@@ -82,6 +79,6 @@ private:
 // Makes the database of a configuration (`parent`), initialises it (logging
 // a failure) and makes it a listener of `center` for as long as both live.
 // The database is returned even when it could not be initialised.
-AMBREL_TEST_EXPORT DatabaseService* CreateOpDataBase(DataChangeCenter* center, QObject* parent);
+DatabaseService* CreateOpDataBase(DataChangeCenter* center, QObject* parent);
 
 } // namespace norvaneservice
