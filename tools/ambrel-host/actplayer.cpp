@@ -87,7 +87,8 @@ bool ActPlayer::playAll(const QList<HostAct>& acts)
     }
     // The last sight of the tip for the screenshot: without acts, once one is up.
     if (m_screenshot && m_screenshot->wanted()) {
-        if (QWidget* tip = acts.isEmpty() ? waitForTip(false) : currentTip())
+        QWidget* tip = acts.isEmpty() ? waitForTip(false) : currentTip();
+        if (tip && m_seen.contains(tip))
             m_screenshot->look(m_host, tip);
     }
     return true;

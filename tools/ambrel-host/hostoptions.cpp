@@ -37,27 +37,10 @@ QString commandList()
     return text;
 }
 
-} // namespace
-
-void HostOptions::parse(const QStringList& commandLine)
+// Commands share an option by its name: the first to register it gives its value name, and the help
+// shows what each command does with it. Options named in `global` are the host's own.
+QList<QCommandLineOption> commandOptions(const QStringList& global)
 {
-    parser.setApplicationDescription(commandList());
-    parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do (see above)."),
-                                 QStringLiteral("[command] [args...]"));
-    const QCommandLineOption moduleOption(QStringLiteral("module"), QStringLiteral("Path of libambrel.so."),
-                                          QStringLiteral("PATH"), defaultModulePath());
-    const QCommandLineOption homeOption(QStringLiteral("home"),
-                                        QStringLiteral("The suite's per-user folder (logs, settings)."),
-                                        QStringLiteral("DIR"));
-    const QCommandLineOption respackOption(QStringLiteral("respack"),
-                                           QStringLiteral("The module's resource pack folder."),
-                                           QStringLiteral("DIR"), defaultRespack());
-    parser.addOptions({moduleOption, homeOption, respackOption});
-    const QStringList global = {moduleOption.names().first(), homeOption.names().first(),
-                                respackOption.names().first()};
-    // Commands share an option by its name: the first to register it gives its value name and default,
-    // and the help shows what each command does with it.
     QList<QCommandLineOption> shared;
     for (const HostCommand* command : HostCommand::all()) {
         for (const QCommandLineOption& option : command->options) {
@@ -73,8 +56,35 @@ void HostOptions::parse(const QStringList& commandLine)
                 known->setDescription(known->description() + QLatin1Char('\n') + option.description());
         }
     }
-    parser.addOptions(shared);
+    return shared;
+}
+
+} // namespace
+
+void HostOptions::parse(const QStringList& commandLine)
+{
+    parser.setApplicationDescription(commandList());
+    // Not addHelpOption(): its --help-all lists Qt's own options, which the host does not hand to Qt.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Displays help on commandline options."));
+    parser.addOption(helpOption);
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do (see above)."),
+                                 QStringLiteral("[command] [args...]"));
+    const QCommandLineOption moduleOption(QStringLiteral("module"), QStringLiteral("Path of libambrel.so."),
+                                          QStringLiteral("PATH"), defaultModulePath());
+    const QCommandLineOption homeOption(QStringLiteral("home"),
+                                        QStringLiteral("The suite's per-user folder (logs, settings)."),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption respackOption(QStringLiteral("respack"),
+                                           QStringLiteral("The module's resource pack folder."),
+                                           QStringLiteral("DIR"), defaultRespack());
+    parser.addOptions({moduleOption, homeOption, respackOption});
+    const QStringList global = {moduleOption.names().first(), homeOption.names().first(),
+                                respackOption.names().first()};
+    parser.addOptions(commandOptions(global));
     parser.process(commandLine);
+    if (parser.isSet(helpOption))
+        parser.showHelp(0);
 
     const QStringList positional = parser.positionalArguments();
     command = positional.isEmpty() ? QStringLiteral("init") : positional.first();
