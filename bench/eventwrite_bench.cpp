@@ -75,12 +75,8 @@ BENCHMARK(BM_PostEventBaseline);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("AMBREL_HOME", QFile::encodeName(home.path()));
-    KCoreApplication app(argc, argv);
-    if (!bench::loadLoggingAsTheHost())
+    const bench::HostProcess process(argc, argv);
+    if (!process.loggingLoaded())
         return 1;
 
     benchmark::Initialize(&argc, argv);

@@ -228,13 +228,9 @@ BENCHMARK(BM_StartOnAFreeDatabase)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("AMBREL_HOME", QFile::encodeName(home.path()));
-    KCoreApplication app(argc, argv);
+    const bench::HostProcess process(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("norvane.devserver=false"));
-    if (!bench::loadLoggingAsTheHost())
+    if (!process.loggingLoaded())
         return 1;
 
     benchmark::Initialize(&argc, argv);

@@ -235,15 +235,11 @@ void BM_MergeRounds(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("AMBREL_HOME", QFile::encodeName(home.path()));
-    KCoreApplication app(argc, argv);
+    const bench::HostProcess process(argc, argv);
     // One line per request of the server would drown the report.
     QLoggingCategory::setFilterRules(QStringLiteral("norvane.devserver=false"));
 
-    if (!bench::loadLoggingAsTheHost())
+    if (!process.loggingLoaded())
         return 1;
 
     benchmark::Initialize(&argc, argv);

@@ -331,12 +331,8 @@ void BM_DatabaseReadBaseline(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("AMBREL_HOME", QFile::encodeName(home.path()));
-    KCoreApplication app(argc, argv);
-    if (!bench::loadLoggingAsTheHost())
+    const bench::HostProcess process(argc, argv);
+    if (!process.loggingLoaded())
         return 1;
 
     // One name per size: the ratios pair runs by name.
