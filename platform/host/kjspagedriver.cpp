@@ -223,19 +223,11 @@ KJSVariant KJsPageDriver::pageValue(const QJsonValue& description)
         break;
     case QJsonValue::Array: {
         const QJsonArray items = description.toArray();
-        SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, ULONG(items.size()));
-        if (!array)
-            break;
-        for (int i = 0; i < items.size(); ++i) {
-            const KJSVariant item = pageValue(items.at(i));
-            const LONG index = i;
-            SafeArrayPutElement(array, &index, &item.variant());
-        }
-        VARIANT held;
-        VariantInit(&held);
-        held.vt = VT_SAFEARRAY;
-        held.parray = array;
-        value.adopt(&held);
+        std::vector<KJSVariant> values;
+        values.reserve(std::size_t(items.size()));
+        for (const QJsonValue& item : items)
+            values.push_back(pageValue(item));
+        value.setArray(values);
         break;
     }
     case QJsonValue::Object: {

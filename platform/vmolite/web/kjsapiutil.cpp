@@ -150,20 +150,12 @@ win::ComPtr<KJsPageObject> coreObject(const QVariantMap& map)
 
 KJSVariant coreList(const QVariantList& items)
 {
+    std::vector<KJSVariant> values;
+    values.reserve(std::size_t(items.size()));
+    for (const QVariant& item : items)
+        values.push_back(coreValue(item));
     KJSVariant value;
-    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, ULONG(items.size()));
-    if (!array)
-        return value;
-    for (int i = 0; i < items.size(); ++i) {
-        const KJSVariant item = coreValue(items.at(i));
-        const LONG index = i;
-        SafeArrayPutElement(array, &index, &item.variant());
-    }
-    VARIANT held;
-    VariantInit(&held);
-    held.vt = VT_SAFEARRAY;
-    held.parray = array;
-    value.adopt(&held);
+    value.setArray(values);
     return value;
 }
 

@@ -332,6 +332,20 @@ void KJSVariant::setUnknown(IUnknown* value)
         value->AddRef();
 }
 
+void KJSVariant::setArray(const std::vector<KJSVariant>& items)
+{
+    clear();
+    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, ULONG(items.size()));
+    if (!array)
+        return;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const LONG index = LONG(i);
+        SafeArrayPutElement(array, &index, &items[i].variant());
+    }
+    m_value.vt = VT_SAFEARRAY;
+    m_value.parray = array;
+}
+
 void KJSVariant::setDispatch(IUnknown* value)
 {
     clear();

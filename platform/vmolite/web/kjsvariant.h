@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class KJSVariant
 {
@@ -55,6 +56,8 @@ public:
     // One more reference, held as VT_UNKNOWN or VT_DISPATCH.
     void setUnknown(IUnknown* value);
     void setDispatch(IUnknown* value);
+    // An array of copies of `items` (VT_SAFEARRAY of VT_VARIANT); out of memory leaves it empty.
+    void setArray(const std::vector<KJSVariant>& items);
     // One of the core's owner-held kinds with a new copy of `length` characters.
     void setCoreBuffer(VARTYPE kind, const OLECHAR* data, UINT length);
 
