@@ -2,8 +2,9 @@
 # Installs the Debian packages the build, the tests and the demo need, when missing.
 # Idempotent and non-interactive; works as root or through sudo. On a machine
 # without the Debian package tools it checks that the same things are present.
-#   --screenshots  also the virtual X server that scripts/screenshots.sh draws in (optional:
-#                  nothing the build or the tests need)
+#   --screenshots  also the virtual X server that the screenshot scripts draw in, and a font
+#                  with Chinese characters for their zh_CN shots (optional: nothing the build
+#                  or the tests need)
 set -euo pipefail
 
 packages=(
@@ -16,7 +17,7 @@ packages=(
 )
 for argument in "$@"; do
   case "$argument" in
-    --screenshots) packages+=(xvfb xauth) ;;
+    --screenshots) packages+=(xvfb xauth fonts-wqy-microhei) ;;
     *) echo "setup-deps: unknown option $argument" >&2; exit 2 ;;
   esac
 done
@@ -57,6 +58,7 @@ present() {
     fonts-dejavu-core) ls /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ;;
     xvfb) command -v Xvfb ;;
     xauth) command -v xauth ;;
+    fonts-wqy-microhei) ls /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ;;
     *) return 1 ;;
   esac
 }
