@@ -3,8 +3,8 @@
 #include "ambrel/iappoperationpanelmgr.h"
 #include "ambrel/tipinfo.h"
 #include "core/logline.h"
-#include "oppanel/loadappoperationpanelmgr.h"
 #include "workflow/config/kprivhelper.h"
+#include "workflow/executors/panelmanagerfor.h"
 
 #include "vmolite/logging/kxloggerlite.h"
 
@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int kFailedResult = 3;
-constexpr int kNoPanelManagerError = -799;
-const char kNoPanelManagerMessage[] = "get IAppOperationPanelMgr failed";
 // The parent's end is watched here: it ends the call at once, before the tip answers.
 constexpr int kParentGoneError = -1000;
 const char kParentGoneMessage[] = "parent widget destroyed";
@@ -38,10 +36,8 @@ QVariant KAppOpShowPanelExecutor::errorResult()
 
 bool KAppOpShowPanelExecutor::run(const QVariant& /*param*/)
 {
-    oppanel::IAppOperationPanelMgr* mgr = oppanel::loadAppOperationPanelMgr();
+    oppanel::IAppOperationPanelMgr* mgr = panelManagerFor(*this);
     if (!mgr) {
-        errorCode = kNoPanelManagerError;
-        errorMessage = QString::fromLatin1(kNoPanelManagerMessage);
         FENDRAL_LOG(Warning, errorMessage);
         return false;
     }
