@@ -459,6 +459,17 @@ void KNorvaneConfig::_saveCache(const QString& code, const QDateTime& expiry,
     d->reports.store(code, record);
 }
 
+void KNorvaneConfig::recordReplyValue(const QString& code, const QString& key, const QString& value,
+                                      bool flush)
+{
+    qlx::KPluginsSettings& settings = d->store.settings();
+    settings.beginGroup(settingsGroup(code));
+    settings.setValue(key, value);
+    settings.endGroup();
+    if (flush)
+        d->store.sync();
+}
+
 QByteArray KNorvaneConfig::encryptData(const QString& text) const
 {
     return d->codec().encryptData(text);

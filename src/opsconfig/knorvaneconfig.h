@@ -60,6 +60,9 @@ public:
     // Keeps a parsed reply for `code` until `expiry`, in memory and in the settings.
     void _saveCache(const QString& code, const QDateTime& expiry, const QList<QJsonObject>& configs,
                     const QList<QVariantMap>& dcList, const QStringList& listenWords, const QString& user);
+    // A reply's diagnostic `value` under the key `key` of `code`'s group, through the client's
+    // settings: written to the file now with `flush`, else by the save that follows.
+    void recordReplyValue(const QString& code, const QString& key, const QString& value, bool flush);
     // Change notices found in a reply: newer versions of channels mark their answers dirty.
     Q_INVOKABLE void onGotTaints(const QList<TaintItem>& taints);
 

@@ -71,14 +71,10 @@ QString decimal(const QJsonValue& value)
     return QString::number(jsonInt64(value));
 }
 
-void writeResponse(const QString& code, qint64 respCode, const QString& msg)
+QString responseText(qint64 respCode, const QString& msg)
 {
-    qlx::KPluginsSettings settings(qlx::KPluginsSettings::UserScope);
-    settings.beginGroup(KNorvaneConfig::settingsGroup(code));
-    settings.setValue(QLatin1String(kResponseKey),
-                      QString::number(respCode) + QLatin1Char('\t') + msg +
-                          qlx::currentDateTime().toString(QLatin1String(kResponseTimeFormat)));
-    settings.endGroup();
+    return QString::number(respCode) + QLatin1Char('\t') + msg +
+           qlx::currentDateTime().toString(QLatin1String(kResponseTimeFormat));
 }
 
 } // namespace
@@ -121,11 +117,12 @@ void KNorvaneReplyHanlder::dataProcess(const QByteArray& body, const QString& se
     AMBREL_LOG(
         Info,
         QStringLiteral("%3 parser reply %1  expired %2").arg(ok ? 1 : 0).arg(maxAge).arg(m_request.code));
-    recordReply(reply, elapsedMs);
-
     // An unusable reply is not cached: it would answer later requests with an
     // empty success for as long as the default age.
-    if (ok && m_config)
+    const bool saving = ok && m_config;
+    // A reply that is saved writes the file once, with its response.
+    recordReply(reply, elapsedMs, !saving);
+    if (saving)
         m_config->_saveCache(m_request.code, qlx::currentDateTime().addSecs(maxAge), reply.configs,
                              reply.dcList, reply.listenWords, sendUser);
     // Recorded before the answer: a host may end on the answer's turn, and the
@@ -214,11 +211,18 @@ bool KNorvaneReplyHanlder::parseReplyData(const NorVaneRequestInfo& request, qin
     return true;
 }
 
-void KNorvaneReplyHanlder::recordReply(const KNorvaneParsedReply& reply, qint64 elapsedMs) const
+void KNorvaneReplyHanlder::recordReply(const KNorvaneParsedReply& reply, qint64 elapsedMs, bool flush) const
 {
-    writeResponse(m_request.code, reply.respCode, reply.msg);
-    if (!m_config)
+    const QString response = responseText(reply.respCode, reply.msg);
+    if (!m_config) {
+        // The client has gone: a settings object of its own.
+        qlx::KPluginsSettings settings(qlx::KPluginsSettings::UserScope);
+        settings.beginGroup(KNorvaneConfig::settingsGroup(m_request.code));
+        settings.setValue(QLatin1String(kResponseKey), response);
+        settings.endGroup();
         return;
+    }
+    m_config->recordReplyValue(m_request.code, QLatin1String(kResponseKey), response, flush);
     int events = 0;
     for (auto it = reply.mkByChannel.cbegin(); it != reply.mkByChannel.cend() && events < MaxResultEvents;
          ++it, ++events)

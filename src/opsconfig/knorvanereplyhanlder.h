@@ -67,9 +67,10 @@ public:
     static int retryDelayMs();
 
 private:
-    // The diagnostic "response" of the code's settings group and the
-    // request-result events of a parsed reply.
-    void recordReply(const KNorvaneParsedReply& reply, qint64 elapsedMs) const;
+    // The diagnostic "response" of the code's settings group (written to the file
+    // now with `flush`, else by the save that follows) and the request-result
+    // events of a parsed reply.
+    void recordReply(const KNorvaneParsedReply& reply, qint64 elapsedMs, bool flush) const;
 
     NorVaneRequestInfo m_request;
     QPointer<KNorvaneConfig> m_config;
